@@ -1,0 +1,98 @@
+#include "shell/state.h"
+
+#include "platform/platform.h"
+
+QString APP_PATH;
+QString VER;
+Ordered DEVICES = Ordered::object();
+Ordered PARA = Ordered::object();
+Ordered CODE = Ordered::object();
+Ordered MIX = Ordered::object();
+Ordered OPT_DEF = Ordered::object();
+Ordered OPT_SW = Ordered::object();
+QString OPTIONS;
+QStringList ESF;
+QStringList LUMO_IP;
+QMutex LUMO_IP_LOCK;
+std::atomic<int> SCAN{0};
+QStringList KNX_BUFF;
+QMutex KNX_BUFF_LOCK;
+QStringList LUMO_BUFF;
+QMutex LUMO_BUFF_LOCK;
+std::optional<QString> SEL_FIRST;
+
+const QString PASS_NUM = QStringLiteral("0123456789");
+const QString PASS_L = QStringLiteral("QWERTYUIOPASDFGHJKLZXCVBNM");
+const QString PASS_l = QStringLiteral("qwertyuiopasdfghjklzxcvbnm");
+
+QString DPI;
+int RES = 0;
+bool RESF = false;
+double RE = 1.0;
+
+QApplication* app = nullptr;
+
+QColor MENU;
+QColor BLUE;
+QColor RED;
+QColor GREEN;
+QColor MAGENTA;
+
+QString CSS;
+
+QString AppDataPath() { return platform::AppDataFolder(); }
+
+void InitSharedState(const QString& appPath) {
+  APP_PATH = appPath;
+  VER = QStringLiteral("2.33");
+  DEVICES = Ordered::object();
+  PARA = Ordered::object();
+  CODE = Ordered::object();
+  MIX = Ordered::object();
+  OPTIONS.clear();
+  ESF.clear();
+  LUMO_IP.clear();
+  SCAN = 0;
+  KNX_BUFF.clear();
+  LUMO_BUFF.clear();
+  OPT_DEF = Ordered::object();
+  OPT_SW = Ordered::object();
+  SEL_FIRST.reset();
+}
+
+void InitColours() {
+  MENU = QColor(QStringLiteral("#f0f6ff"));
+  BLUE = QColor(QStringLiteral("#0050a0"));
+  RED = QColor(QStringLiteral("#b00000"));
+  GREEN = QColor(QStringLiteral("#007000"));
+  MAGENTA = QColor(QStringLiteral("#9e0a84"));
+}
+
+QString StyleSheet() {
+  return QStringLiteral(
+      "QCheckBox::indicator{border: 1px solid #B0B0B0;border-radius: 3px;background-color:#f0f0f0;"
+      "color: #0078d7;width: 8px;height: 8px;margin: 0px;padding: 0px;}\n"
+      "QCheckBox::indicator:checked{border: 1px solid #0078d7;background-color: #e5f1fb;"
+      "border-radius: 3px;color: #0078d7;}\n"
+      "QSlider::groove:horizontal{border: 1px solid #C0C0C0;height: 14px;background: #E0E0E0;"
+      "margin: 0px;border-radius: 3px;}\n"
+      "QSlider::handle:horizontal{border: 1px solid #0078d7;background: #e5f1fb;width: 20px;"
+      "height: 14px;border-radius: 3px;}\n"
+      "QLineEdit{border-radius:2px;}\n"
+      "QLineEdit:disabled{background-color:#f0f0f0;}\n"
+      "QComboBox{border-radius:2px;}\n"
+      "QPushButton{background-color:#FFFFFF;border-radius:2px;border:1px solid #E0E0E0;"
+      "color:#000000;padding: 0px 5px 0px 5px;}\n"
+      "QPushButton:hover:!pressed{background-color:#e5f1fb;border:1px solid #0078d7;}\n"
+      "QPushButton:pressed{background-color:#0078d7;}\n"
+      "QPushButton:disabled{color:#808080;background-color:#f0f0f0;}\n"
+      "QMenu{background-color: white;font-size: 11px;}\n"
+      "QMenu::item{padding: 2px 10px 2px 10px;border: 0px;spacing: 2px;}\n"
+      "QMenu::item:selected{border-color: darkblue;background: rgb(53, 120, 191, 150);color:white;}\n"
+      "QMenu::separator{height: 1px;margin: 1px 1px 1px 1px;}\n"
+      "QMenu::indicator{width: 20px;height: 15px;}\n"
+      "QListWidget:disabled{background-color:#F4F4F4;}\n"
+      "QTableWidget:disabled{color:#000000;}\n"
+      "QDialogButtonBox{icon-size: 25px 25px;qproperty-iconSize: 25px 25px;font-size: 13px;}\n"
+      "QMessageBox{icon-size: 25px 25px;qproperty-iconSize: 25px 25px;font-size: 13px;}\n");
+}
