@@ -67,6 +67,8 @@ class Main : public QMainWindow, public Ui_MainWindow {
   void Scan_Clicked();
   void Esf_Load_Clicked();
   void Show();
+  // The port table of the current device, one step of Show.
+  void Port_Draw();
 
  protected:
   void focusInEvent(QFocusEvent* event) override;

@@ -1,0 +1,7 @@
+#include "dialogs/ipm.h"
+
+Ipm::Ipm() {
+  setupUi(this);
+  SetWindowIcon(this);
+  ClearTitleButtons(this);
+}

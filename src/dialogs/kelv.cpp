@@ -1,0 +1,7 @@
+#include "dialogs/kelv.h"
+
+Kelv::Kelv() {
+  setupUi(this);
+  SetWindowIcon(this);
+  ClearTitleButtons(this);
+}

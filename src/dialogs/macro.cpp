@@ -1,0 +1,7 @@
+#include "dialogs/macro.h"
+
+Macro::Macro() {
+  setupUi(this);
+  SetWindowIcon(this);
+  ClearTitleButtons(this);
+}

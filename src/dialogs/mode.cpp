@@ -1,0 +1,7 @@
+#include "dialogs/mode.h"
+
+Mode::Mode() {
+  setupUi(this);
+  SetWindowIcon(this);
+  ClearTitleButtons(this);
+}

@@ -1,0 +1,7 @@
+#include "dialogs/rgb.h"
+
+Rgb::Rgb() {
+  setupUi(this);
+  SetWindowIcon(this);
+  ClearTitleButtons(this);
+}

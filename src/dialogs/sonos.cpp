@@ -1,0 +1,7 @@
+#include "dialogs/sonos.h"
+
+Sonos::Sonos() {
+  setupUi(this);
+  SetWindowIcon(this);
+  ClearTitleButtons(this);
+}

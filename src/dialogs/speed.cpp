@@ -1,0 +1,7 @@
+#include "dialogs/speed.h"
+
+Speed::Speed() {
+  setupUi(this);
+  SetWindowIcon(this);
+  ClearTitleButtons(this);
+}

@@ -1,0 +1,7 @@
+#include "dialogs/tms.h"
+
+Tms::Tms() {
+  setupUi(this);
+  SetWindowIcon(this);
+  ClearTitleButtons(this);
+}

@@ -1,0 +1,7 @@
+#include "dialogs/tts.h"
+
+Tts::Tts() {
+  setupUi(this);
+  SetWindowIcon(this);
+  ClearTitleButtons(this);
+}

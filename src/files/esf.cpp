@@ -1,0 +1,7 @@
+#include "files/esf.h"
+
+Esf::Esf() {
+  setupUi(this);
+  SetWindowIcon(this);
+
+}

@@ -1,0 +1,7 @@
+#include "files/proj.h"
+
+Proj::Proj() {
+  setupUi(this);
+  SetWindowIcon(this);
+
+}

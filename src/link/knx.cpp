@@ -1,0 +1,7 @@
+#include "link/knx.h"
+
+Knx::Knx() {
+  setupUi(this);
+  SetWindowIcon(this);
+  ClearTitleButtons(this);
+}

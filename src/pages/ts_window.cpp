@@ -1,0 +1,7 @@
+#include "pages/ts_window.h"
+
+Ts::Ts() {
+  setupUi(this);
+  SetWindowIcon(this);
+  ClearTitleButtons(this);
+}

@@ -1,0 +1,7 @@
+#include "shell/scale.h"
+
+Scale::Scale() {
+  setupUi(this);
+  SetWindowIcon(this);
+  ClearTitleButtons(this);
+}

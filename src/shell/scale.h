@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include "shell/designer.h"
+
+class Scale : public QMainWindow, public Ui_ScaleWindow {
+  Q_OBJECT
+
+ public:
+  Scale();
+};

@@ -1,0 +1,7 @@
+#include "shell/update.h"
+
+Dl::Dl() {
+  setupUi(this);
+  SetWindowIcon(this);
+
+}

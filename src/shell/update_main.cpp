@@ -1,0 +1,4 @@
+#include "project/main_window.h"
+
+void Main::Check_Ver() {}
+
