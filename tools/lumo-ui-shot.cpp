@@ -23,12 +23,23 @@ void FillSamples(QMainWindow* window) {
     for (int i = 1; i <= 4; ++i) list->addItem(QStringLiteral("%1 %2").arg(list->objectName()).arg(i));
   }
   for (QTableWidget* table : window->findChildren<QTableWidget*>()) {
-    if (table->rowCount() > 0 || table->columnCount() == 0) continue;
-    table->setRowCount(4);
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < table->columnCount(); ++c)
-        table->setItem(r, c, new QTableWidgetItem(r == 0 ? QStringLiteral("Заголовок %1").arg(c)
-                                                         : QStringLiteral("1/2/%1").arg(r * 10 + c)));
+    if (table->columnCount() == 0) continue;
+    if (table->rowCount() == 0) table->setRowCount(4);
+    // Share the width out as the windows' own redraws roughly do.
+    const int width = table->viewport()->width() / table->columnCount();
+    for (int c = 0; c < table->columnCount(); ++c) table->setColumnWidth(c, width);
+    for (int r = 0; r < table->rowCount(); ++r)
+      for (int c = 0; c < table->columnCount(); ++c) {
+        if (table->item(r, c)) continue;
+        auto* item = new QTableWidgetItem(r == 0   ? QStringLiteral("Заголовок %1").arg(c)
+                                          : c == 0 ? QStringLiteral("строка %1").arg(r)
+                                                   : QStringLiteral("1/2/%1").arg(r * 10 + c));
+        if (r == 0 || c == 0) {
+          item->setFlags(Qt::NoItemFlags);
+          item->setBackground(MENU);
+        }
+        table->setItem(r, c, item);
+      }
   }
 }
 
