@@ -1,7 +1,38 @@
 #include "dialogs/ipm.h"
 
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "dialogs/dialog_frame.h"
+#include "shell/trace.h"
+
 Ipm::Ipm() {
-  setupUi(this);
-  SetWindowIcon(this);
-  ClearTitleButtons(this);
+  try {
+    setupUi(this);
+    SetWindowIcon(this);
+    ClearTitleButtons(this);
+    connect(W<QPushButton>(this, "Close"), &QPushButton::clicked, this, [this] { Close_clicked(); });
+    connect(W<QTableWidget>(this, "Port"), &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { Port_Changed(item); });
+    connect(W<QTableWidget>(this, "Port"), &QTableWidget::clicked, this,
+            [this](const QModelIndex& index) { Port_Clicked(index); });
+  } catch (...) {
+    WriteTrace();
+  }
 }
+
+void Ipm::Port_Clicked(const QModelIndex&) { EditFirstSelected(this); }
+
+void Ipm::Port_Changed(QTableWidgetItem*) {
+  if (Changing) return;
+}
+
+void Ipm::Init(const QString& typ_) {
+  typ = typ_;
+  show();
+  Show();
+}
+
+void Ipm::Show() { ClearUnderGuard(this, Changing); }
+
+void Ipm::Close_clicked() { close(); }

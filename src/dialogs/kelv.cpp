@@ -1,7 +1,39 @@
 #include "dialogs/kelv.h"
 
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "dialogs/dialog_frame.h"
+#include "shell/trace.h"
+
 Kelv::Kelv() {
-  setupUi(this);
-  SetWindowIcon(this);
-  ClearTitleButtons(this);
+  try {
+    setupUi(this);
+    SetWindowIcon(this);
+    ClearTitleButtons(this);
+    connect(::W<QPushButton>(this, "Close"), &QPushButton::clicked, this, [this] { Close_clicked(); });
+    connect(::W<QTableWidget>(this, "Port"), &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { Port_Changed(item); });
+    connect(::W<QTableWidget>(this, "Port"), &QTableWidget::clicked, this,
+            [this](const QModelIndex& index) { Port_Clicked(index); });
+  } catch (...) {
+    WriteTrace();
+  }
 }
+
+void Kelv::Port_Changed(QTableWidgetItem*) {
+  if (Changing) return;
+}
+
+void Kelv::Port_Clicked(const QModelIndex&) { EditFirstSelected(this); }
+
+void Kelv::Init() {
+  show();
+  Show();
+}
+
+void Kelv::Show() { ClearUnderGuard(this, Changing); }
+
+void Kelv::Close_clicked() { close(); }
+
+void Kelv::contextMenuEvent(QContextMenuEvent*) {}

@@ -1,7 +1,33 @@
 #include "dialogs/mode.h"
 
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "dialogs/dialog_frame.h"
+#include "shell/trace.h"
+
 Mode::Mode() {
-  setupUi(this);
-  SetWindowIcon(this);
-  ClearTitleButtons(this);
+  try {
+    setupUi(this);
+    SetWindowIcon(this);
+    ClearTitleButtons(this);
+    connect(W<QPushButton>(this, "Close"), &QPushButton::clicked, this, [this] { Close_clicked(); });
+    connect(W<QTableWidget>(this, "Port"), &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { Port_Changed(item); });
+  } catch (...) {
+    WriteTrace();
+  }
 }
+
+void Mode::Port_Changed(QTableWidgetItem*) {
+  if (Changing) return;
+}
+
+void Mode::Init() {
+  show();
+  Show();
+}
+
+void Mode::Show() { ClearUnderGuard(this, Changing); }
+
+void Mode::Close_clicked() { close(); }
