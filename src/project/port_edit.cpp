@@ -1,6 +1,122 @@
+// Clicks on the port table: option dialogs, option and step rings, the cell editor.
+
+#include <QTableWidget>
+#include <type_traits>
+
+#include "dialogs/ipm.h"
+#include "dialogs/kelv.h"
+#include "dialogs/macro.h"
+#include "dialogs/mode.h"
+#include "dialogs/rgb.h"
+#include "dialogs/sonos.h"
+#include "dialogs/speed.h"
+#include "dialogs/tts.h"
+#include "project/current_device.h"
 #include "project/main_window.h"
+#include "shell/instances.h"
+#include "shell/trace.h"
 
-void Main::Port_Changed() {}
+namespace {
 
-void Main::Port_Clicked() {}
+template <class D>
+D* Dialog(D* dialog, const char* name) {
+  if (!dialog) throw Error(QStringLiteral("dialog %1 not made").arg(QLatin1String(name)));
+  return dialog;
+}
 
+// The macro editor and the speech dialog belong to their own subsystem; until they
+// offer Init, their option cells open nothing (and say so in the trace).
+template <class D, class = void>
+struct HasInit : std::false_type {};
+template <class D>
+struct HasInit<D, std::void_t<decltype(std::declval<D&>().Init())>> : std::true_type {};
+
+template <class D>
+void OpenDialog(D* dialog, const char* name) {
+  if constexpr (HasInit<D>::value) {
+    Dialog(dialog, name)->Init();
+  } else {
+    (void)dialog;
+    throw Error(QStringLiteral("dialog %1 cannot be opened yet").arg(QLatin1String(name)));
+  }
+}
+
+// Opens the dialog of an option kind; false when the text names no kind.
+bool OpenOptionKind(const QString& kind) {
+  if (kind == QLatin1String("mode")) OpenDialog(mode, "mode");
+  else if (kind == QLatin1String("speed")) OpenDialog(speed, "speed");
+  else if (kind == QLatin1String("macro")) OpenDialog(macro, "macro");
+  else if (kind == QLatin1String("rgb")) OpenDialog(rgb, "rgb");
+  else if (kind == QLatin1String("son")) OpenDialog(son, "son");
+  else if (kind == QLatin1String("som")) {}  // a kind of its own without a dialog
+  else if (kind == QLatin1String("kelvin")) OpenDialog(kelv, "kelv");
+  else if (kind == QLatin1String("ip")) Dialog(ipm, "ipm")->Init(QStringLiteral("ip"));
+  else if (kind == QLatin1String("ipm")) Dialog(ipm, "ipm")->Init(QStringLiteral("ipm"));
+  else if (kind == QLatin1String("tts")) OpenDialog(tts, "tts");
+  else return false;
+  return true;
+}
+
+QString Next(const Ordered& ring, const QString& value) {
+  return Field(ring, S(value).c_str());
+}
+
+}  // namespace
+
+void Main::Port_Clicked() {
+  if (Changing) return;
+  try {
+    auto* port = W<QTableWidget>(this, "Port");
+    const QList<QTableWidgetItem*> selected = port->selectedItems();
+    if (selected.isEmpty()) return;
+    QTableWidgetItem* cell = selected.first();
+    const int row = cell->row();
+    const int column = cell->column();
+    Ordered& device = CurrentDevice(*this);
+    const QString code = Field(device, "CODE");
+    const QTableWidgetItem* nameCell = port->item(row, 0);
+    const QString name = nameCell ? nameCell->text() : QString();
+    std::string key;
+    if (MIX.contains(S(code + QLatin1Char(',') + name))) key = S(code + QLatin1Char(',') + name);
+    else if (PARA.contains(S(name))) key = S(name);
+    const Ordered* templ = nullptr;
+    if (!key.empty()) templ = MIX.contains(key) ? &MIX[key] : &PARA[key];
+
+    switch (column) {
+      case 3: {
+        if (OpenOptionKind(cell->text())) return;
+        if (!templ) throw Error(QStringLiteral("no template for parameter '%1'").arg(name));
+        const QString ring = Field(*templ, "OPT");
+        const QString next = Next(OPT_SW.at(S(ring)), cell->text());
+        Ordered& param = device.at("INST").at(S(name));
+        param["OPT"] = S(next);
+        if (code == QLatin1String("button") && next == QLatin1String("bit")) {
+          // A one-bit button switches between 1 and 0.
+          const QString min = Field(param, "MIN");
+          if (min != QLatin1String("0") && min != QLatin1String("1")) param["MIN"] = "1";
+          const QString max = Field(param, "MAX");
+          if (max != QLatin1String("0") && max != QLatin1String("1")) param["MAX"] = "0";
+        }
+        Show();
+        return;
+      }
+      case 1:
+      case 2:
+      case 4:
+      case 5:
+        port->editItem(cell);
+        return;
+      case 6: {
+        if (key.empty() || !OPT_SW.contains(key)) return;
+        const QString next = Next(OPT_SW[key], cell->text());
+        device.at("INST").at(S(name))["STEP"] = S(next);
+        Show();
+        return;
+      }
+      default:
+        return;
+    }
+  } catch (...) {
+    WriteTrace();
+  }
+}
