@@ -32,6 +32,10 @@ class Services {
 
   // The PC's own IPv4 address as text, or empty when unknown.
   virtual QString OwnIPv4() = 0;
+
+  // Ends the process at once (platform::ExitNow). A test stand-in records the call and
+  // returns instead, so callers return right after it.
+  virtual void ExitNow(int code);
 };
 
 // The services in force; the Linux implementation unless a test installed another.

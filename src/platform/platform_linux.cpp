@@ -82,6 +82,8 @@ Services* installed = nullptr;
 
 }  // namespace
 
+void Services::ExitNow(int code) { platform::ExitNow(code); }
+
 Services& Current() { return installed ? *installed : Linux(); }
 void Install(Services* services) { installed = services; }
 
