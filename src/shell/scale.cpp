@@ -32,7 +32,8 @@ QString ScreenText(int width, int height, double dotsPerInchX) {
 int ComputedStep(int height) { return static_cast<int>((height / 720.0 - 1.0) * 10.0); }
 
 std::optional<int> ParseStep(const QByteArray& content) {
-  QTextCodec::ConverterState state;
+  // A byte-order mark stays a character, and so makes the content no number.
+  QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
   const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(content.constData(), content.size(), &state);
   if (state.invalidChars != 0 || state.remainingChars != 0) return std::nullopt;
   static const QRegularExpression wholeNumber(QStringLiteral("\\A[+-]?[0-9]+\\z"));
