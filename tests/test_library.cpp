@@ -1,10 +1,13 @@
 // The library load: row kinds, the six tables, rings, replaced keys, missing columns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <set>
 
 #include "shell/library.h"
 #include "shell/trace.h"
+#include "test_support.h"
 
 namespace {
 
@@ -206,4 +209,83 @@ TEST(Library, MissingColumnsFailAtTheFirstRowThatNeedsThem) {
   const std::string error = ErrorOf(Sheet({"CODE", "INST"}, {{"light", "on"}}));
   EXPECT_NE(error.find("NAME"), std::string::npos) << error;
   EXPECT_NE(error.find("row 1"), std::string::npos) << error;
+}
+
+namespace {
+
+// The base code under which the port table finds captions and type names.
+std::string BaseCode(const std::string& code) {
+  const size_t bar = code.find('_');
+  if (bar != std::string::npos && code[0] != '_' && code[0] != '+') return code.substr(0, bar + 1);
+  return code;
+}
+
+bool HasKey(const Ordered& table, const std::string& key) { return table.find(key) != table.end(); }
+
+}  // namespace
+
+// The shipped sample library: every type can be added and drawn, every option kind
+// and ring that the port table and the dialogs know can be tried.
+TEST(Library, SampleLibraryServesEveryFamilyAndOption) {
+  InitSharedState(testing_support::ProgramFolder());
+  LoadLibrary();
+  ASSERT_FALSE(DEVICES.empty());
+  const std::vector<std::string> dialogKinds = {"mode", "speed", "macro", "rgb", "son",
+                                                "som",  "kelvin", "ip",  "ipm", "tts"};
+  std::set<std::string> kindsUsed;
+  for (auto type = DEVICES.begin(); type != DEVICES.end(); ++type) {
+    const std::string code = type.value()["CODE"];
+    EXPECT_TRUE(HasKey(CODE, BaseCode(code))) << type.key();
+    std::vector<std::string> params = type.value()["INST"];
+    if (code == "tms_" || code == "cnd_")  // what the make-up dialog appends
+      params.insert(params.end(), {"thermostat", "fan_speed", "_temperature"});
+    for (const std::string& p : params) {
+      ASSERT_FALSE(p.empty()) << type.key();
+      const bool mixed = HasKey(MIX, code + "," + p);
+      ASSERT_TRUE(mixed || HasKey(PARA, p)) << type.key() << " / " << p;
+      const Ordered& tpl = mixed ? MIX[code + "," + p] : PARA[p];
+      const std::string opt = tpl["OPT"];
+      if (opt.empty()) continue;
+      kindsUsed.insert(opt);
+      ASSERT_TRUE(HasKey(OPT_DEF, opt)) << p << " names option kind " << opt;
+      const std::string def = OPT_DEF[opt];
+      if (std::find(dialogKinds.begin(), dialogKinds.end(), opt) != dialogKinds.end()) {
+        EXPECT_EQ(def.substr(0, def.find('|')), opt) << "the default of a dialog kind shows the kind";
+      } else {
+        ASSERT_TRUE(HasKey(OPT_SW, opt)) << opt;
+        EXPECT_TRUE(HasKey(OPT_SW[opt], def)) << "the default of " << opt << " lies on its ring";
+      }
+      // A step ring, where the template key names one, holds the template's default step.
+      const std::string key = mixed ? code + "," + p : p;
+      const std::string step = tpl["STEP"];
+      if (HasKey(OPT_SW, key) && !step.empty()) EXPECT_TRUE(HasKey(OPT_SW[key], step)) << key;
+    }
+  }
+  for (const std::string& kind : dialogKinds) EXPECT_TRUE(kindsUsed.count(kind)) << kind;
+  EXPECT_TRUE(kindsUsed.count("btn") && kindsUsed.count("dir"));
+
+  // Every family of the type colour rule, and one that matches none of it.
+  const std::vector<std::string> marks = {"+", "_", "cnd", "tms", "hum", "curt", "light", "button", "macro", "scen"};
+  for (const std::string& mark : marks) {
+    bool found = false;
+    for (const auto& type : DEVICES) found = found || std::string(type["CODE"]).find(mark) != std::string::npos;
+    EXPECT_TRUE(found) << mark;
+  }
+  EXPECT_TRUE(HasKey(DEVICES, "Sensor Датчик"));
+  // The exact "button" family, the thermostat families with and without make-up.
+  for (const char* code : {"button", "tms_", "tms", "cnd_", "cnd", "+samsung_tv"}) EXPECT_TRUE(HasKey(CODE, code)) << code;
+  EXPECT_EQ(CODE["button"]["MIN"], "Нажатие");
+  EXPECT_EQ(CODE["button"]["MAX"], "Отпускание");
+
+  // The macro editor's value kinds, and the step rings of volume and position.
+  EXPECT_EQ(OPT_SW["bBT2"].dump(), R"({"T":"bit","bit":"byte","byte":"2bytes","2bytes":"T"})");
+  EXPECT_EQ(OPT_SW["volume"].dump(), R"({"10":"1","1":"5","5":"10"})");
+  EXPECT_EQ(OPT_SW["position"].dump(), R"({"25":"1","1":"10","10":"25"})");
+  // A step ring's name is never a template's option: it would make the option a kind.
+  for (const Ordered* table : {&PARA, &MIX})
+    for (auto tpl = table->begin(); tpl != table->end(); ++tpl)
+      for (const char* ring : {"volume", "position"}) EXPECT_NE(tpl.value()["OPT"], ring) << tpl.key();
+  // Numbers are stored as text: no "15.0" reaches the tables whole.
+  EXPECT_EQ(CODE.dump().find(".0\""), std::string::npos);
+  EXPECT_EQ(OPT_DEF.dump().find(".0\""), std::string::npos);
 }
