@@ -15,7 +15,7 @@ namespace workbook {
 // Bounds on outside input: a device library is small, so anything near these is damage or abuse.
 constexpr qint64 kMaxFileBytes = 256LL << 20;   // the workbook file itself
 constexpr qint64 kMaxPartBytes = 64LL << 20;    // one decompressed stream or XML part
-constexpr std::size_t kMaxCells = 2000000;      // cells holding a value, per sheet
+constexpr std::size_t kMaxCells = 1000000;      // cells holding a value, per sheet
 constexpr std::size_t kMaxTableEntries = 4000000;  // rows x columns of the returned table
 constexpr std::size_t kMaxStrings = 4000000;    // shared strings
 constexpr std::uint32_t kMaxRows = 1u << 20;    // the .xlsx grid
