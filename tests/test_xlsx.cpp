@@ -113,6 +113,14 @@ TEST_F(XlsxTest, SameSheetGivesSameTableInBothForms) {
     EXPECT_EQ(Ours("library.xls", sheet), Ours("library.xlsx", sheet)) << sheet;
 }
 
+// The used range ends at the last cell holding a value, in both forms. (xlrd widens the range
+// of an .xlsx sheet to its merged ranges, but not that of an .xls sheet.)
+TEST_F(XlsxTest, MergedRangesDoNotWidenTheTable) {
+  EXPECT_EQ(Ours("library.xls", "Merged"), R"([{"A":"x"}])");
+  EXPECT_EQ(Ours("library.xlsx", "Merged"), R"([{"A":"x"}])");
+  EXPECT_EQ(Xlrd("library.xls", "Merged"), R"([{"A":"x"}])");
+}
+
 TEST_F(XlsxTest, LibrarySheetFollowsTheTableRules) {
   for (const char* file : {"library.xls", "library.xlsx"}) {
     const std::vector<Ordered> t = Xlsx(Fixture(file), "DEVICES");

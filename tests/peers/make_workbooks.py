@@ -93,6 +93,7 @@ SHEETS = [
     ("Long", long_strings_sheet()),
     ("Zeros", zeros_sheet()),
     ("Blank", [(3, 3, None)]),
+    ("Merged", [(0, 0, "A"), (1, 0, "x")]),  # merged over A3:E4 below
     ("Empty", []),
 ]
 
@@ -114,6 +115,8 @@ def write_xls(filename):
                 ws.write(r, c, v)
         if name == "Blank":
             ws.write_merge(5, 6, 5, 6, None, blank_style)
+        if name == "Merged":
+            ws.merge(2, 3, 0, 4)
     wb.save(filename)
 
 
@@ -138,6 +141,8 @@ def write_xlsx(filename):
                 cell.value = v
             else:
                 cell.value = v
+        if name == "Merged":
+            ws.merge_cells(start_row=3, start_column=1, end_row=4, end_column=5)
     wb.save(filename)
 
 
