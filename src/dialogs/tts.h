@@ -1,6 +1,8 @@
 #pragma once
+// The speech-service settings dialog.
 
 #include <QMainWindow>
+#include <QString>
 
 #include "shell/designer.h"
 
@@ -9,4 +11,12 @@ class Tts : public QMainWindow, public Ui_TtsWindow {
 
  public:
   Tts();
+
+  QString para;
+  bool Changing = false;
+
+  void Port_Clicked();
+  void Init();
+  void Show();
+  void Close_clicked();
 };

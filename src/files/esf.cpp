@@ -1,7 +1,39 @@
 #include "files/esf.h"
 
+#include <QListWidget>
+#include <QPushButton>
+
+#include "project/main_window.h"
+#include "shell/instances.h"
+#include "shell/state.h"
+#include "shell/trace.h"
+
 Esf::Esf() {
   setupUi(this);
   SetWindowIcon(this);
+  connect(W<QPushButton>(this, "Close"), &QPushButton::clicked, this, [this] { Close_clicked(); });
+  connect(W<QPushButton>(this, "Open"), &QPushButton::clicked, this, [this] { Open_clicked(); });
+  connect(W<QListWidget>(this, "Esf"), &QListWidget::doubleClicked, this, [this] { Esf_doubleClicked(); });
+}
 
+void Esf::Open_clicked() {
+  try {
+    ESF.clear();
+    if (::window) ::window->Esf_Load_Clicked();
+    Fill();
+  } catch (...) {
+    WriteTrace();
+  }
+}
+
+// Writing the picked address into the target table comes with the address import.
+void Esf::Esf_doubleClicked() {}
+
+void Esf::Close_clicked() { close(); }
+
+void Esf::Fill() {
+  QListWidget* list = W<QListWidget>(this, "Esf");
+  list->clear();
+  list->addItems(ESF);
+  list->sortItems(Qt::AscendingOrder);
 }

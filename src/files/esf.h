@@ -1,6 +1,9 @@
 #pragma once
+// The ETS address picker: group addresses of the imported ETS export.
 
 #include <QMainWindow>
+#include <QString>
+#include <optional>
 
 #include "shell/designer.h"
 
@@ -9,4 +12,13 @@ class Esf : public QMainWindow, public Ui_EsfWindow {
 
  public:
   Esf();
+
+  // Where a picked address goes: "main", "macro", "rgb" or "kelv"; none until a caller sets it.
+  std::optional<QString> Return;
+
+  void Open_clicked();
+  void Esf_doubleClicked();
+  void Close_clicked();
+  // The list from ESF, sorted by text. Errors go to the caller.
+  void Fill();
 };

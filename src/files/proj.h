@@ -1,6 +1,9 @@
 #pragma once
+// The pick-from-project window: addresses already used in the project.
 
 #include <QMainWindow>
+#include <QString>
+#include <optional>
 
 #include "shell/designer.h"
 
@@ -9,4 +12,11 @@ class Proj : public QMainWindow, public Ui_ProjWindow {
 
  public:
   Proj();
+
+  // Where a picked address goes; none until Init.
+  std::optional<QString> Return;
+
+  void Init(const QString& ret);
+  void Proj_doubleClicked();
+  void Close_clicked();
 };

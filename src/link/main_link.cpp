@@ -1,30 +1,100 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "link/knx.h"
+#include "link/threads.h"
 #include "project/main_window.h"
+#include "shell/instances.h"
+#include "shell/trace.h"
 
-void Main::KNX_IP_Type_Click() {}
+namespace {
+// A monitor line "zone.room.device..." selects that device; fewer parts select nothing.
+bool SelectFromLine(Main& w, const char* list) {
+  QListWidgetItem* line = W<QListWidget>(&w, list)->currentItem();
+  if (!line) return false;
+  const QStringList parts = line->text().split(QLatin1Char('.'));
+  if (parts.size() < 3) return false;
+  w.Station_Cur = parts[0];
+  w.Room_Cur = parts[1];
+  w.Device_Cur = parts[2];
+  return true;
+}
 
-void Main::KNX_Refresh_Click() {}
+// Toggles the automatic scrolling of one monitor; the button shows what a click does next.
+void ToggleScroll(Main& w, bool& scrolling, const char* button) {
+  scrolling = !scrolling;
+  W<QPushButton>(&w, button)->setText(scrolling ? QStringLiteral("▶") : QStringLiteral("||"));
+}
 
-void Main::KNX_Stop_Click() {}
+template <class F>
+void Handler(F body) {
+  try {
+    body();
+  } catch (...) {
+    WriteTrace();
+  }
+}
+}  // namespace
 
-void Main::KNX_Start_Click() {}
+void Main::KNX_IP_Type_Click() {
+  Handler([] {
+    if (!knx) throw Error(QStringLiteral("KNX link dialog not made"));
+    knx->Init();
+  });
+}
 
-void Main::KNX_Clear_Click() {}
+void Main::KNX_Refresh_Click() {
+  Handler([] { TCP_KNX->Send(QStringLiteral("REFRESH")); });
+}
 
-void Main::LUMO_Clear_Click() {}
+void Main::KNX_Stop_Click() {
+  Handler([] { TCP_KNX->Send(QStringLiteral("STOP")); });
+}
 
-void Main::KNX_Scroll_Click() {}
+void Main::KNX_Start_Click() {
+  Handler([] { TCP_KNX->Send(QStringLiteral("START")); });
+}
 
-void Main::LUMO_Scroll_Click() {}
+void Main::KNX_Clear_Click() {
+  Handler([this] { W<QListWidget>(this, "KNX_Tcp")->clear(); });
+}
 
-void Main::Connections_Changed() {}
+void Main::LUMO_Clear_Click() {
+  Handler([this] { W<QListWidget>(this, "LUMO_Tcp")->clear(); });
+}
 
-void Main::LUMO_Tcp_Click() {}
+void Main::KNX_Scroll_Click() {
+  Handler([this] { ToggleScroll(*this, KNX_IsScroll, "KNX_Scroll"); });
+}
 
-void Main::KNX_Tcp_Click() {}
+void Main::LUMO_Scroll_Click() {
+  Handler([this] { ToggleScroll(*this, LUMO_IsScroll, "LUMO_Scroll"); });
+}
 
+void Main::Connections_Changed() {
+  Handler([this] { W<QLineEdit>(this, "CNTRL_IP")->setText(W<QComboBox>(this, "Connections")->currentText()); });
+}
+
+void Main::LUMO_Tcp_Click() {
+  if (Changing) return;
+  Handler([this] {
+    if (SelectFromLine(*this, "LUMO_Tcp")) Show();
+  });
+}
+
+void Main::KNX_Tcp_Click() {
+  if (Changing) return;
+  Handler([this] {
+    if (SelectFromLine(*this, "KNX_Tcp")) Show();
+  });
+}
+
+// The download, the upload and the network scan come with the controller link; the buttons
+// stay disabled until a connection exists.
 void Main::Dl_Clicked() {}
 
 void Main::Up_Clicked() {}
 
 void Main::Scan_Clicked() {}
-

@@ -1,12 +1,42 @@
 #pragma once
+// The visualization page editor: pages of the controller's touch screen, one per room.
 
+#include <QByteArray>
 #include <QMainWindow>
+#include <QModelIndex>
 
 #include "shell/designer.h"
+#include "shell/state.h"
+
+class QMouseEvent;
+class QTableWidgetItem;
 
 class Ts : public QMainWindow, public Ui_TsWindow {
   Q_OBJECT
 
  public:
   Ts();
+
+  bool Changing = false;
+  Ordered Pics = Ordered::object();
+  // The pages record; a member cannot carry its class's name, hence the underscore.
+  Ordered Ts_ = Ordered::object();
+  // Vertical extent of the `Port` table.
+  int Top = 0;
+  int Bottom = 0;
+
+  void Pic_Click();
+  void Room_Click();
+  void Name_Clicked(const QModelIndex& item);
+  void Name_Changed(QTableWidgetItem* item);
+  void Port_Changed(QTableWidgetItem* item);
+  void Port_Clicked(const QModelIndex& item);
+  // Brings the pages record in line with the project tree.
+  void Check();
+  void Init();
+  void Show();
+  void Upload_clicked();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
 };
