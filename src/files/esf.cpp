@@ -2,11 +2,32 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 
+#include "dialogs/kelv.h"
+#include "dialogs/macro.h"
+#include "dialogs/rgb.h"
+#include "files/esf_reader.h"
 #include "project/main_window.h"
 #include "shell/instances.h"
 #include "shell/state.h"
 #include "shell/trace.h"
+
+namespace {
+
+// The port table that a picker target names, or nullptr for any other target.
+QTableWidget* TargetTable(const QString& target) {
+  QMainWindow* owner = nullptr;
+  if (target == QLatin1String("main")) owner = ::window;
+  else if (target == QLatin1String("macro")) owner = macro;
+  else if (target == QLatin1String("rgb")) owner = rgb;
+  else if (target == QLatin1String("kelv")) owner = kelv;
+  else return nullptr;
+  if (!owner) throw Error(QStringLiteral("the window of target '%1' is not made").arg(target));
+  return W<QTableWidget>(owner, "Port");
+}
+
+}  // namespace
 
 Esf::Esf() {
   setupUi(this);
@@ -26,8 +47,24 @@ void Esf::Open_clicked() {
   }
 }
 
-// Writing the picked address into the target table comes with the address import.
-void Esf::Esf_doubleClicked() {}
+void Esf::Esf_doubleClicked() {
+  try {
+    const QListWidgetItem* entry = W<QListWidget>(this, "Esf")->currentItem();
+    if (!entry) throw Error(QStringLiteral("no entry picked"));
+    const QString address = esf_reader::Address(entry->text());
+    if (Return) {
+      if (QTableWidget* table = TargetTable(*Return)) {
+        const QList<QTableWidgetItem*> selected = table->selectedItems();
+        if (selected.isEmpty()) throw Error(QStringLiteral("no selected cell in the target table"));
+        // The table's item-changed handler judges and stores the address.
+        selected.first()->setText(address);
+      }
+    }
+  } catch (...) {
+    WriteTrace();
+  }
+  close();
+}
 
 void Esf::Close_clicked() { close(); }
 
