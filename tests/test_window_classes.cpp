@@ -108,7 +108,7 @@ TEST_F(MainWindowTest, MainWindowKeepsTheDefaultTitleBar) {
 }
 
 // Init shows the window, its Close button hides it, and the next Init shows the same object.
-TEST(WindowClasses, DialogsClosedAndReopenedAreTheSameObject) {
+TEST_F(MainWindowTest, DialogsClosedAndReopenedAreTheSameObject) {
   Macro macroW;
   Tts ttsW;
   ::Ts tsW;

@@ -1,6 +1,161 @@
 #include "shell/startup.h"
 
-#include "platform/platform.h"
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
 
-// Placeholder until the start-up sequence lands.
-void RunProgram(int, char**) { platform::ExitNow(0); }
+#include "dialogs/ipm.h"
+#include "dialogs/kelv.h"
+#include "dialogs/macro.h"
+#include "dialogs/mode.h"
+#include "dialogs/rgb.h"
+#include "dialogs/sonos.h"
+#include "dialogs/speed.h"
+#include "dialogs/tms.h"
+#include "dialogs/tts.h"
+#include "files/esf.h"
+#include "files/proj.h"
+#include "link/controls.h"
+#include "link/knx.h"
+#include "link/threads.h"
+#include "pages/ts_window.h"
+#include "platform/platform.h"
+#include "project/main_window.h"
+#include "shell/designer.h"
+#include "shell/digest.h"
+#include "shell/fernet.h"
+#include "shell/instances.h"
+#include "shell/library.h"
+#include "shell/scale.h"
+#include "shell/state.h"
+#include "shell/trace.h"
+#include "shell/update.h"
+
+namespace {
+
+// One folder, its parent is not made; an existing folder or any failure is no concern.
+void MakeAppDataFolder() {
+  try {
+    QDir().mkdir(platform::AppDataFolder());
+  } catch (...) {
+  }
+}
+
+// Construct, fix the size, make application-modal (all but the main window).
+template <class T>
+T* MakeWindow(bool modal = true) {
+  T* w = new T();
+  w->setFixedSize(w->size());
+  if (modal) w->setWindowModality(Qt::ApplicationModal);
+  return w;
+}
+
+void MakeWindows() {
+  scale = MakeWindow<Scale>();
+  Main* main = MakeWindow<Main>(false);
+  main->show();
+  window = main;  // the drawing steps see the main window only once it is complete
+  esf = MakeWindow<Esf>();
+  proj = MakeWindow<Proj>();
+  mode = MakeWindow<Mode>();
+  macro = MakeWindow<Macro>();
+  speed = MakeWindow<Speed>();
+  tms = MakeWindow<Tms>();
+  tts = MakeWindow<Tts>();
+  rgb = MakeWindow<Rgb>();
+  kelv = MakeWindow<Kelv>();
+  ipm = MakeWindow<Ipm>();
+  son = MakeWindow<Sonos>();
+  knx = MakeWindow<Knx>();
+  ts = MakeWindow<::Ts>();
+  dl = MakeWindow<Dl>();
+  dl->setWindowFlags(Qt::WindowMinMaxButtonsHint);
+}
+
+// Test hook: LUMOKNX_TEST_CLOSE_MS=N closes the program's windows N ms into the event loop, as
+// a user would (the window in front first, the main window last), after writing the object
+// name of the window in front as "front: <name>" to standard error. Without the variable
+// nothing happens.
+void ArmCloseHook() {
+  bool ok = false;
+  const int ms = qEnvironmentVariableIntValue("LUMOKNX_TEST_CLOSE_MS", &ok);
+  if (!ok || ms < 0) return;
+  QTimer::singleShot(ms, [] {
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front) front = QApplication::activeWindow();
+    if (!front) front = window;
+    std::fprintf(stderr, "front: %s\n", front ? qPrintable(front->objectName()) : "");
+    std::fflush(stderr);
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+      if (modal == window || !modal->close()) break;
+    }
+    if (window) window->close();
+  });
+}
+
+// Every thread that exists stops its loop; nobody waits for them.
+[[noreturn]] void Shutdown() {
+  auto stop = [](auto* thread) {
+    try {
+      if (thread) thread->ACTIVE = 0;
+    } catch (...) {
+    }
+  };
+  stop(SCR);
+  stop(UP);
+  stop(TCP_KNX);
+  stop(TCP_LUMO);
+  platform::ExitNow(0);
+}
+
+void StartThreads() {
+  SCR = new Screen();
+  SCR->start();
+  UP = new Uploader();
+  UP->start();
+  TCP_KNX = new TCP_Knx();
+  TCP_KNX->start();
+  TCP_LUMO = new TCP_Lumo();
+  TCP_LUMO->start();
+}
+
+}  // namespace
+
+void RunProgram(int argc, char** argv) {
+  // Unprotected start-up: any failure here ends the process with its trace on standard error.
+  try {
+    const QString appPath = platform::ProgramFolder();
+    InitSharedState(appPath);
+    MakeAppDataFolder();
+    const int screenHeight = MeasureScreen(argc, argv);
+    WorkOutScale(screenHeight);
+    SetHighDpiAttributes();
+    app = new QApplication(argc, argv);
+    InitColours();
+    StartThreads();
+    ReadDesignerFiles();
+    FAR = new Fernet(WIN_KEY());
+    MakeAppDataFolder();
+  } catch (...) {
+    WriteTraceToStderr();
+    platform::ExitNow(1);
+  }
+
+  try {
+    LoadLibrary();
+    DigestTest();
+    MakeWindows();
+    CSS = StyleSheet();
+    app->setStyleSheet(CSS);
+    Key_Disable();
+    window->Check_Ver();
+    WriteLine(QStringLiteral("<<<"));
+    ArmCloseHook();
+    app->exec();
+  } catch (...) {
+    WriteTrace();
+  }
+  Shutdown();
+}

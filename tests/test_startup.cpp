@@ -1,0 +1,205 @@
+// The start-up sequence and shutdown, run as the real program in a copy of the program folder.
+// Windows are closed through the program's test hook LUMOKNX_TEST_CLOSE_MS, which also names
+// the window in front on standard error.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "support/test_support.h"
+
+using testing_support::ProcessResult;
+
+namespace {
+
+constexpr int kOffset = 137;
+
+// A fresh random token key: URL-safe Base64 of 32 bytes.
+QByteArray RandomKey() {
+  QByteArray raw(32, '\0');
+  for (char& c : raw) c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+  return raw.toBase64(QByteArray::Base64UrlEncoding);
+}
+
+// The key table of a key: one three-digit entry per character, then the empty last entry.
+QByteArray KeyTable(const QByteArray& key) {
+  QStringList entries;
+  for (char c : key) entries << QString::number(static_cast<unsigned char>(c) + kOffset);
+  entries << QString();
+  return entries.join(QLatin1Char(',')).toLatin1();
+}
+
+class Installation {
+ public:
+  Installation() {
+    const QDir source(testing_support::ProgramFolder());
+    for (const QFileInfo& f : source.entryInfoList(QDir::Files)) {
+      if (f.fileName() == QLatin1String("LumoKNX.ini")) continue;
+      QFile::copy(f.absoluteFilePath(), Bin(f.fileName()));
+    }
+    key_ = RandomKey();
+    WriteIni(KeyTable(key_), QByteArray::number(kOffset));
+  }
+
+  QString Bin(const QString& name) const { return program_.path() + QLatin1Char('/') + name; }
+  QString AppDataFolder() const { return appdata_.path() + QStringLiteral("/LumoKNX"); }
+  const QByteArray& Key() const { return key_; }
+
+  void WriteIni(const QByteArray& table, const QByteArray& offset) const {
+    QByteArray text = "[General]\n";
+    if (!table.isNull()) text += "TokenKeyTable=" + table + "\n";
+    if (!offset.isNull()) text += "TokenKeyOffset=" + offset + "\n";
+    text += "Password=Kiwo\nUpdateServer=\nPublisher=\n";
+    Write(Bin(QStringLiteral("LumoKNX.ini")), text);
+  }
+
+  // A scale file, so that the main window comes up without the scale dialog.
+  void WriteScaleFile(const QByteArray& step) const {
+    QDir().mkpath(AppDataFolder());
+    Write(AppDataFolder() + QStringLiteral("/LumoKNX2.res"), step);
+  }
+
+  static void Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
+    f.write(bytes);
+  }
+
+  ProcessResult Start(int closeAfterMs = -1, int timeoutMs = 60000) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("APPDATA"), appdata_.path());
+    env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    if (closeAfterMs >= 0) env.insert(QStringLiteral("LUMOKNX_TEST_CLOSE_MS"), QString::number(closeAfterMs));
+    return testing_support::Run(Bin(QStringLiteral("LumoKNX")), {}, {}, env, timeoutMs, program_.path());
+  }
+
+ private:
+  QTemporaryDir program_;
+  QTemporaryDir appdata_;
+  QByteArray key_;
+};
+
+std::string Text(const QByteArray& bytes) { return bytes.toStdString(); }
+
+TEST(Startup, NormalStartWritesBothMarkersAndClosingTheMainWindowEndsWithZero) {
+  Installation inst;
+  inst.WriteScaleFile("0");  // an application-data folder that exists already
+  const ProcessResult r = inst.Start(1500);
+  ASSERT_FALSE(r.timedOut) << Text(r.err);
+  EXPECT_FALSE(r.crashed);
+  EXPECT_EQ(r.exitCode, 0) << Text(r.err);
+  EXPECT_EQ(Text(r.out), ">>>\n<<<\n");
+  EXPECT_NE(r.err.indexOf("front: MainWindow"), -1) << Text(r.err);
+}
+
+TEST(Startup, FirstStartWithoutScaleFileShowsTheScaleDialogInFront) {
+  Installation inst;
+  ASSERT_FALSE(QFileInfo::exists(inst.AppDataFolder()));
+  const ProcessResult r = inst.Start(1500);
+  ASSERT_FALSE(r.timedOut) << Text(r.err);
+  EXPECT_EQ(r.exitCode, 0) << Text(r.err);
+  EXPECT_EQ(Text(r.out), ">>>\n<<<\n");
+  EXPECT_NE(r.err.indexOf("front: ScaleWindow"), -1) << Text(r.err);
+  EXPECT_TRUE(QFileInfo(inst.AppDataFolder()).isDir());
+}
+
+// Failures inside the protected part: the trace on standard output, exit code 0, "<<<" never.
+TEST(Startup, ProtectedFailuresEndWithZeroAndNoEventLoop) {
+  struct Case {
+    const char* name;
+    void (*spoil)(const Installation&);
+    bool digestPassed;
+  };
+  const Case cases[] = {
+      {"workbook missing", [](const Installation& i) { QFile::remove(i.Bin(QStringLiteral("LumoKNX.xdev"))); },
+       false},
+      {"digest file missing",
+       [](const Installation& i) { QFile::remove(i.Bin(QStringLiteral("LumoKNX.xdevc"))); }, false},
+      {"page editor lacks its Upload button",
+       [](const Installation& i) {
+         QFile f(i.Bin(QStringLiteral("_ts.ui")));
+         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+         QByteArray ui = f.readAll();
+         f.close();
+         ASSERT_NE(ui.indexOf("name=\"Upload\""), -1);
+         ui.replace("name=\"Upload\"", "name=\"UploadGone\"");
+         Installation::Write(i.Bin(QStringLiteral("_ts.ui")), ui);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation inst;
+    inst.WriteScaleFile("0");
+    c.spoil(inst);
+    const ProcessResult r = inst.Start(3000, 30000);
+    ASSERT_FALSE(r.timedOut) << Text(r.err);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.startsWith(">>>\n"), c.digestPassed) << Text(r.out);
+    EXPECT_EQ(r.out.indexOf("<<<"), -1) << Text(r.out);
+    EXPECT_NE(r.out.indexOf("Traceback"), -1) << Text(r.out);
+  }
+}
+
+TEST(Startup, DigestMismatchEndsWithZeroBeforeAnyWindow) {
+  Installation inst;
+  inst.WriteScaleFile("0");
+  Installation::Write(inst.Bin(QStringLiteral("LumoKNX.xdevc")), "00000000000000000000000000000000");
+  const ProcessResult r = inst.Start(3000, 30000);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.indexOf(">>>"), -1) << Text(r.out);
+  EXPECT_EQ(r.out.indexOf("<<<"), -1) << Text(r.out);
+}
+
+TEST(Startup, MissingDesignerFileEndsWithOneAndItsTraceOnStandardError) {
+  Installation inst;
+  inst.WriteScaleFile("0");
+  ASSERT_TRUE(QFile::remove(inst.Bin(QStringLiteral("_tms.ui"))));
+  const ProcessResult r = inst.Start(3000, 20000);
+  ASSERT_FALSE(r.timedOut) << "the running worker threads kept the process alive";
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.out.isEmpty()) << Text(r.out);
+  EXPECT_NE(r.err.indexOf("_tms.ui"), -1) << Text(r.err);
+}
+
+TEST(Startup, MissingOrInvalidTokenKeyEndsWithOne) {
+  struct Case {
+    const char* name;
+    QByteArray table;
+    QByteArray offset;
+    const char* named;  // the setting the trace names, when missing
+  };
+  const QByteArray key = RandomKey();
+  const Case cases[] = {
+      {"no key table", QByteArray(), QByteArray::number(kOffset), "TokenKeyTable"},
+      {"no key offset", KeyTable(key), QByteArray(), "TokenKeyOffset"},
+      {"one character short", KeyTable(key.left(42) + "="), QByteArray::number(kOffset), nullptr},
+      {"not Base64", KeyTable(QByteArray(43, '*') + "="), QByteArray::number(kOffset), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation inst;
+    inst.WriteScaleFile("0");
+    inst.WriteIni(c.table, c.offset);
+    const ProcessResult r = inst.Start(3000, 20000);  // a key taken by mistake still ends
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 1) << Text(r.out) << Text(r.err);
+    EXPECT_TRUE(r.out.isEmpty()) << Text(r.out);
+    EXPECT_FALSE(r.err.isEmpty());
+    if (c.named) {
+      EXPECT_NE(r.err.indexOf("LumoKNX.ini"), -1) << Text(r.err);
+      EXPECT_NE(r.err.indexOf(c.named), -1) << Text(r.err);
+    }
+    EXPECT_EQ(r.err.indexOf(key.left(43)), -1) << "the key must not be printed";
+  }
+}
+
+}  // namespace
