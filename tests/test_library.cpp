@@ -232,7 +232,7 @@ TEST(Library, SampleLibraryServesEveryFamilyAndOption) {
   ASSERT_FALSE(DEVICES.empty());
   const std::vector<std::string> dialogKinds = {"mode", "speed", "macro", "rgb", "son",
                                                 "som",  "kelvin", "ip",  "ipm", "tts"};
-  std::set<std::string> kindsUsed;
+  std::set<std::string> kindsUsed, stepRings;
   for (auto type = DEVICES.begin(); type != DEVICES.end(); ++type) {
     const std::string code = type.value()["CODE"];
     EXPECT_TRUE(HasKey(CODE, BaseCode(code))) << type.key();
@@ -244,6 +244,13 @@ TEST(Library, SampleLibraryServesEveryFamilyAndOption) {
       const bool mixed = HasKey(MIX, code + "," + p);
       ASSERT_TRUE(mixed || HasKey(PARA, p)) << type.key() << " / " << p;
       const Ordered& tpl = mixed ? MIX[code + "," + p] : PARA[p];
+      // A step ring, where the template key names one, holds the template's default step.
+      const std::string key = mixed ? code + "," + p : p;
+      const std::string step = tpl["STEP"];
+      if (HasKey(OPT_SW, key) && !step.empty()) {
+        stepRings.insert(key);
+        EXPECT_TRUE(HasKey(OPT_SW[key], step)) << key;
+      }
       const std::string opt = tpl["OPT"];
       if (opt.empty()) continue;
       kindsUsed.insert(opt);
@@ -255,14 +262,11 @@ TEST(Library, SampleLibraryServesEveryFamilyAndOption) {
         ASSERT_TRUE(HasKey(OPT_SW, opt)) << opt;
         EXPECT_TRUE(HasKey(OPT_SW[opt], def)) << "the default of " << opt << " lies on its ring";
       }
-      // A step ring, where the template key names one, holds the template's default step.
-      const std::string key = mixed ? code + "," + p : p;
-      const std::string step = tpl["STEP"];
-      if (HasKey(OPT_SW, key) && !step.empty()) EXPECT_TRUE(HasKey(OPT_SW[key], step)) << key;
     }
   }
   for (const std::string& kind : dialogKinds) EXPECT_TRUE(kindsUsed.count(kind)) << kind;
   EXPECT_TRUE(kindsUsed.count("btn") && kindsUsed.count("dir"));
+  EXPECT_EQ(stepRings, (std::set<std::string>{"position", "volume"}));
 
   // Every family of the type colour rule, and one that matches none of it.
   const std::vector<std::string> marks = {"+", "_", "cnd", "tms", "hum", "curt", "light", "button", "macro", "scen"};
