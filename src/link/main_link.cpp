@@ -38,13 +38,6 @@ void Handler(F body) {
 }
 }  // namespace
 
-void Main::KNX_IP_Type_Click() {
-  Handler([] {
-    if (!knx) throw Error(QStringLiteral("KNX link dialog not made"));
-    knx->Init();
-  });
-}
-
 void Main::KNX_Refresh_Click() {
   Handler([] { TCP_KNX->Send(QStringLiteral("REFRESH")); });
 }
@@ -73,10 +66,6 @@ void Main::LUMO_Scroll_Click() {
   Handler([this] { ToggleScroll(*this, LUMO_IsScroll, "LUMO_Scroll"); });
 }
 
-void Main::Connections_Changed() {
-  Handler([this] { W<QLineEdit>(this, "CNTRL_IP")->setText(W<QComboBox>(this, "Connections")->currentText()); });
-}
-
 void Main::LUMO_Tcp_Click() {
   if (Changing) return;
   Handler([this] {
@@ -91,10 +80,5 @@ void Main::KNX_Tcp_Click() {
   });
 }
 
-// The download, the upload and the network scan come with the controller link; the buttons
-// stay disabled until a connection exists.
-void Main::Dl_Clicked() {}
-
-void Main::Up_Clicked() {}
-
+// The network scan comes with the controller link; the button stays as it is until then.
 void Main::Scan_Clicked() {}

@@ -41,8 +41,6 @@ void Ts::Port_Changed(QTableWidgetItem*) {
 
 void Ts::Port_Clicked(const QModelIndex&) {}
 
-void Ts::Check() {}
-
 void Ts::Init() {
   show();
   Show();

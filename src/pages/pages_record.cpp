@@ -1,0 +1,3 @@
+#include "pages/ts_window.h"
+
+void Ts::Check() {}
