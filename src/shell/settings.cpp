@@ -13,7 +13,8 @@ QString Path() { return APP_PATH + QStringLiteral("LumoKNX.ini"); }
 QString Value(const QString& key, const QString& fallback) {
   // A fresh reader per call: QSettings objects are not shared between threads, and a file
   // rewritten by a test or the installer is picked up.
-  const QSettings file(Path(), QSettings::IniFormat);
+  QSettings file(Path(), QSettings::IniFormat);
+  file.setIniCodec("UTF-8");  // the file as a text editor writes it
   const QVariant value = file.value(key);
   if (!value.isValid()) return fallback;
   // The INI form reads "a,b,c" as a list of texts; the settings are plain texts.
