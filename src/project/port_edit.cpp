@@ -1,7 +1,6 @@
 // Clicks on the port table: option dialogs, option and step rings, the cell editor.
 
 #include <QTableWidget>
-#include <type_traits>
 
 #include "dialogs/ipm.h"
 #include "dialogs/kelv.h"
@@ -24,35 +23,18 @@ D* Dialog(D* dialog, const char* name) {
   return dialog;
 }
 
-// The macro editor and the speech dialog belong to their own subsystem; until they
-// offer Init, their option cells open nothing (and say so in the trace).
-template <class D, class = void>
-struct HasInit : std::false_type {};
-template <class D>
-struct HasInit<D, std::void_t<decltype(std::declval<D&>().Init())>> : std::true_type {};
-
-template <class D>
-void OpenDialog(D* dialog, const char* name) {
-  if constexpr (HasInit<D>::value) {
-    Dialog(dialog, name)->Init();
-  } else {
-    (void)dialog;
-    throw Error(QStringLiteral("dialog %1 cannot be opened yet").arg(QLatin1String(name)));
-  }
-}
-
 // Opens the dialog of an option kind; false when the text names no kind.
 bool OpenOptionKind(const QString& kind) {
-  if (kind == QLatin1String("mode")) OpenDialog(mode, "mode");
-  else if (kind == QLatin1String("speed")) OpenDialog(speed, "speed");
-  else if (kind == QLatin1String("macro")) OpenDialog(macro, "macro");
-  else if (kind == QLatin1String("rgb")) OpenDialog(rgb, "rgb");
-  else if (kind == QLatin1String("son")) OpenDialog(son, "son");
+  if (kind == QLatin1String("mode")) Dialog(mode, "mode")->Init();
+  else if (kind == QLatin1String("speed")) Dialog(speed, "speed")->Init();
+  else if (kind == QLatin1String("macro")) Dialog(macro, "macro")->Init();
+  else if (kind == QLatin1String("rgb")) Dialog(rgb, "rgb")->Init();
+  else if (kind == QLatin1String("son")) Dialog(son, "son")->Init();
   else if (kind == QLatin1String("som")) {}  // a kind of its own without a dialog
-  else if (kind == QLatin1String("kelvin")) OpenDialog(kelv, "kelv");
+  else if (kind == QLatin1String("kelvin")) Dialog(kelv, "kelv")->Init();
   else if (kind == QLatin1String("ip")) Dialog(ipm, "ipm")->Init(QStringLiteral("ip"));
   else if (kind == QLatin1String("ipm")) Dialog(ipm, "ipm")->Init(QStringLiteral("ipm"));
-  else if (kind == QLatin1String("tts")) OpenDialog(tts, "tts");
+  else if (kind == QLatin1String("tts")) Dialog(tts, "tts")->Init();
   else return false;
   return true;
 }
