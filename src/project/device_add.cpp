@@ -12,6 +12,7 @@
 #include "dialogs/tms.h"
 #include "project/current_device.h"
 #include "project/main_window.h"
+#include "project/port_rules.h"
 #include "shell/instances.h"
 #include "shell/trace.h"
 
@@ -115,10 +116,9 @@ void Main::Device_Add() {
       return;
     }
     if (!OPTIONS.isEmpty()) {
-      bool ok = false;
-      const int limit = OPTIONS.section(QLatin1Char(','), 0, 0).trimmed().toInt(&ok);
-      if (!ok) throw Error(QStringLiteral("device limit '%1' is not a whole number").arg(OPTIONS));
-      if (CountDevices(Devices) >= limit) {
+      const std::optional<qint64> limit = WholeNumber(OPTIONS.section(QLatin1Char(','), 0, 0));
+      if (!limit) throw Error(QStringLiteral("device limit '%1' is not a whole number").arg(OPTIONS));
+      if (CountDevices(Devices) >= *limit) {
         Refuse(this, QStringLiteral("Ошибка"), QStringLiteral("Превышено количество устройств"));
         return;
       }
