@@ -1,4 +1,6 @@
 #include "project/main_window.h"
+#include "shell/update.h"
 
-void Main::Check_Ver() {}
-
+void Main::Check_Ver() {
+  update::RunUpdateCheck([this] { focusNextChild(); });
+}
