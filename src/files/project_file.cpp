@@ -159,7 +159,9 @@ void CheckPages(const Ordered& ts) {
     if (!page.value().is_object()) throw Error(where + QStringLiteral(" is not a map"));
     for (auto field = page.value().begin(); field != page.value().end(); ++field) {
       if (field.value().is_string()) continue;
-      CheckTexts(field.value(), where + QStringLiteral(" field '%1'").arg(Key(field.key())));
+      const QString name = where + QStringLiteral(" field '%1'").arg(Key(field.key()));
+      if (!field.value().is_object()) throw Error(name + QStringLiteral(" is neither a text nor a map"));
+      CheckTexts(field.value(), name);
     }
   }
 }
