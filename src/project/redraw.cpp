@@ -3,6 +3,7 @@
 #include "project/redraw.h"
 
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
 #include <memory>
@@ -86,6 +87,9 @@ void ColourByType(QListWidgetItem* item, const QString& code) {
 
 void EmptyList(QListWidget* list) {
   Graveyard& g = Dead();
+  // Quiet, as clear() is: taking rows one by one would move the current item and run the
+  // selection handlers in the middle of the emptying.
+  const QSignalBlocker quiet(list);
   // From the end, so that the rows above do not shift on every take.
   for (int row = list->count() - 1; row >= 0; --row)
     if (QListWidgetItem* item = list->takeItem(row)) g.listItems.emplace_back(item);
@@ -95,6 +99,7 @@ void EmptyList(QListWidget* list) {
 
 void EmptyTable(QTableWidget* table) {
   Graveyard& g = Dead();
+  const QSignalBlocker quiet(table);
   for (int row = 0; row < table->rowCount(); ++row)
     for (int column = 0; column < table->columnCount(); ++column)
       if (QTableWidgetItem* item = table->takeItem(row, column)) g.tableItems.emplace_back(item);
