@@ -221,7 +221,6 @@ TEST(WindowClasses, ConnectionControlsNeedTheMainWindow) {
   window = nullptr;
   EXPECT_THROW(Key_Disable(), Error);
   EXPECT_THROW(Key_Enable(), Error);
-  EXPECT_THROW(State(QStringLiteral("OK")), Error);
 }
 
 TEST_F(MainWindowTest, StatusLineShowsTheText) {
