@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -159,8 +160,10 @@ class MainTest : public ::testing::Test {
     QApplication::processEvents();
     QWidget* editor = Editor(list);
     ASSERT_NE(editor, nullptr);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, text);
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    line->insert(text);  // typed in one go: QTest types ASCII keys only
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
   }
