@@ -155,14 +155,14 @@ TEST(WindowClasses, StartValues) {
   ::Ts tsW;
   EXPECT_FALSE(tsW.Changing);
   EXPECT_TRUE(tsW.Ts_.is_object() && tsW.Ts_.empty());
-  EXPECT_TRUE(tsW.Pics.is_object() && tsW.Pics.empty());
+  EXPECT_TRUE(tsW.Pics.IsEmpty());
   QTableWidget* port = ::W<QTableWidget>(&tsW, "Port");
   EXPECT_EQ(tsW.Top, port->y());
   EXPECT_EQ(tsW.Bottom, port->y() + port->height());
   EXPECT_LT(tsW.Top, tsW.Bottom);
 }
 
-TEST(WindowClasses, KnxLinkRingFollowsTheControllerOptions) {
+TEST_F(MainWindowTest, KnxLinkRingFollowsTheControllerOptions) {
   Knx knxW;
   EXPECT_FALSE(knxW.Changing);
   EXPECT_FALSE(knxW.Type.has_value());
