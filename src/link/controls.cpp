@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QThread>
 #include <QWidget>
 
+#include "link/on_gui_thread.h"
 #include "project/main_window.h"
 #include "shell/instances.h"
 #include "shell/trace.h"
@@ -12,6 +14,11 @@ namespace {
 Main& MainWindow() {
   if (!window) throw Error(QStringLiteral("no main window yet"));
   return *window;
+}
+
+bool OnGui() {
+  const QCoreApplication* a = QCoreApplication::instance();
+  return a && QThread::currentThread() == a->thread();
 }
 
 // The connection controls in the order they change; `true` marks those enabled while
@@ -27,14 +34,36 @@ constexpr Control kControls[] = {
     {"KNX_Scroll", false},  {"LUMO_Scroll", false}};
 
 void SetControls(bool connected) {
+  if (!OnGui()) {
+    // From a worker thread: the GUI thread switches them, in the order asked, without waiting.
+    OnGuiThread([connected] {
+      try {
+        SetControls(connected);
+      } catch (...) {
+        WriteTrace();
+      }
+    });
+    return;
+  }
   Main& w = MainWindow();
   for (const Control& c : kControls) W<QWidget>(&w, c.name)->setEnabled(c.whileDisconnected != connected);
 }
 }  // namespace
 
 void State(const QString& data) {
-  W<QLabel>(&MainWindow(), "State")->setText(data);
-  QApplication::processEvents();
+  if (!OnGui()) {
+    OnGuiThread([data] { State(data); });
+    return;
+  }
+  try {
+    QLabel* label = W<QLabel>(&MainWindow(), "State");
+    // Texts from the controller are shown as they are, never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(data);
+    QApplication::processEvents();
+  } catch (...) {
+    // A status text that cannot be shown is simply not shown.
+  }
 }
 
 void Key_Disable() { SetControls(false); }

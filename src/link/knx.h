@@ -18,6 +18,10 @@ class Knx : public QMainWindow, public Ui_KnxWindow {
   Knx();
 
   bool Changing = false;
+  // The link type and the address being edited; the address is kept, unwritten, while a
+  // type without address is chosen.
+  QString TP;
+  QString IP;
   // Link type -> the next one offered, for a controller without and with an IP link option.
   QMap<QString, QString> TypeTP;
   QMap<QString, QString> TypeIP;

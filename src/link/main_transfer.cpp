@@ -2,10 +2,15 @@
 // choice of a found controller.
 
 #include <QComboBox>
+#include <QIcon>
 #include <QLineEdit>
+#include <QMessageBox>
 
+#include "link/controls.h"
 #include "link/knx.h"
 #include "link/threads.h"
+#include "link/upload_message.h"
+#include "pages/ts_window.h"
 #include "project/main_window.h"
 #include "shell/instances.h"
 #include "shell/trace.h"
@@ -18,6 +23,17 @@ void Handler(F body) {
   } catch (...) {
     WriteTrace();
   }
+}
+
+void RefusePassword() {
+  QMessageBox box;
+  box.setIcon(QMessageBox::Critical);
+  box.setWindowIcon(QIcon(APP_PATH + QStringLiteral("icon.png")));
+  box.setText(QStringLiteral("Ошибка"));
+  box.setInformativeText(QStringLiteral(
+      "Пароль должен содержать цифры, заглавные и прописные латинские символы и быть длиной не менее 6 символов"));
+  box.setWindowTitle(QStringLiteral("LumoController"));
+  box.exec();
 }
 }  // namespace
 
@@ -32,9 +48,29 @@ void Main::Connections_Changed() {
   Handler([this] { W<QLineEdit>(this, "CNTRL_IP")->setText(W<QComboBox>(this, "Connections")->currentText()); });
 }
 
-// The download and the upload come with the controller link; the buttons stay disabled
-// until a connection exists.
-void Main::Dl_Clicked() {}
+void Main::Dl_Clicked() {
+  Handler([] {
+    SEL_FIRST = QStringLiteral("dl");
+    State(QStringLiteral("Скачиваю..."));
+    if (!UP) throw Error(QStringLiteral("controller connection not made"));
+    UP->Send(QStringLiteral("DL"));
+  });
+}
 
-void Main::Up_Clicked() {}
-
+void Main::Up_Clicked() {
+  Handler([this] {
+    if (!ts) throw Error(QStringLiteral("page editor not made"));
+    ts->Check();
+    Ts = ts->Ts_;
+    const QString password = W<QLineEdit>(this, "Pass")->text();
+    if (!upload_message::PasswordAllowed(password)) {
+      RefusePassword();
+      return;
+    }
+    State(QStringLiteral("Загружаю..."));
+    const QByteArray message =
+        upload_message::Build(password, W<QLineEdit>(this, "KNX_IP")->text(), Devices, Ts, Pics);
+    if (!UP) throw Error(QStringLiteral("controller connection not made"));
+    UP->SendBytes(message);
+  });
+}

@@ -14,9 +14,15 @@
 #include "link/screen.h"
 #include "link/tcp_monitor.h"
 
-class QTcpSocket;
+#include <QMutex>
+#include <deque>
+#include <memory>
 
-// The controller connection (`UP`).
+#include "link/link_socket.h"
+
+// The controller connection (`UP`). Connect, Close from the Disconnect button and every send
+// run on the GUI thread; the thread body only receives, decrypts and hands each message to
+// the GUI thread, where Rcv applies them one at a time in the order of arrival.
 class Uploader : public QThread {
   Q_OBJECT
 
@@ -24,12 +30,22 @@ class Uploader : public QThread {
   Uploader();
 
   std::atomic<int> ACTIVE{1};
+  // Address of the current or last connection, as typed; guarded by `lock`.
   std::optional<QString> IP;
   int PORT = 17117;
-  // The open connection; none while disconnected. Written on the GUI thread, looked at by the
-  // monitor threads.
-  std::atomic<QTcpSocket*> sock{nullptr};
+  // The connected socket; empty exactly while the link is down. Guarded by `lock`, which
+  // nobody holds while waiting on the network.
+  std::shared_ptr<LinkSocket> sock;
+  // Received bytes of a line not yet complete; guarded by `lock`.
   QByteArray buff;
+  mutable QMutex lock;
+
+  // A partial line longer than this is no message of ours: the link is closed.
+  qint64 maxPending = 256LL * 1024 * 1024;
+
+  // For the monitor threads: whether the link is up, and the address to follow.
+  bool Linked() const;
+  std::optional<QString> Address() const;
 
   void Send(const QString& data);
   void SendBytes(const QByteArray& data);
@@ -39,4 +55,15 @@ class Uploader : public QThread {
 
  protected:
   void run() override;
+
+ private:
+  std::shared_ptr<LinkSocket> Current() const;
+  // Closes the link only while `which` is still its socket (nullptr: whatever is open).
+  void CloseIf(const LinkSocket* which);
+  void Deliver(const QByteArray& plaintext);
+  void Apply(const QByteArray& data);
+
+  // GUI thread only: messages waiting while another one is being applied.
+  std::deque<QByteArray> inbox_;
+  bool applying_ = false;
 };

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QModelIndex>
 
+#include "pages/pages_record.h"
 #include "shell/designer.h"
 #include "shell/state.h"
 
@@ -18,7 +19,8 @@ class Ts : public QMainWindow, public Ui_TsWindow {
   Ts();
 
   bool Changing = false;
-  Ordered Pics = Ordered::object();
+  // The picture map: room page key -> PNG bytes.
+  PictureMap Pics;
   // The pages record; a member cannot carry its class's name, hence the underscore.
   Ordered Ts_ = Ordered::object();
   // Vertical extent of the `Port` table.
@@ -31,8 +33,9 @@ class Ts : public QMainWindow, public Ui_TsWindow {
   void Name_Changed(QTableWidgetItem* item);
   void Port_Changed(QTableWidgetItem* item);
   void Port_Clicked(const QModelIndex& item);
-  // Brings the pages record in line with the project tree.
-  void Check();
+  // Rebuilds the working pages record and the picture map from the main window's project
+  // tree, pages record and picture store; returns the page keys in page order.
+  QStringList Check();
   void Init();
   void Show();
   void Upload_clicked();
