@@ -287,6 +287,37 @@ TEST(Base64, WritingMatchesQtAndReadingRoundTrips) {
     ASSERT_EQ(back, bytes) << n;
   }
   QByteArray out;
+  // Every byte value at every place of a 32-character text (the wide path reads 16 at once):
+  // alphabet characters add a character (33 is not whole groups), "=" there is misplaced, and
+  // anything else is skipped.
+  const QByteArray bytes = RandomBytes(24);
+  const QByteArray text = fernet_detail::EncodeBase64Url(bytes);
+  static const QByteArray kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_+/";
+  for (int c = 0; c < 256; ++c) {
+    const bool alphabet = kAlphabet.contains(static_cast<char>(c));
+    for (int at = 0; at <= text.size(); ++at) {
+      QByteArray with = text;
+      with.insert(at, static_cast<char>(c));
+      const bool ok = fernet_detail::DecodeBase64(with, &out);
+      if (alphabet || c == '=') {
+        ASSERT_FALSE(ok) << "byte " << c << " at " << at;
+      } else {
+        ASSERT_TRUE(ok) << "byte " << c << " at " << at;
+        ASSERT_EQ(out, bytes) << "byte " << c << " at " << at;
+      }
+    }
+    // In place of a character: the value of that character.
+    if (alphabet) {
+      QByteArray replaced = text;
+      replaced[7] = static_cast<char>(c);
+      ASSERT_TRUE(fernet_detail::DecodeBase64(replaced, &out));
+      const int value = c == '+' ? 62 : c == '/' ? 63 : kAlphabet.indexOf(static_cast<char>(c));
+      QByteArray expected = bytes;
+      // Character 7 carries the low 6 bits of byte 5.
+      expected[5] = static_cast<char>((static_cast<unsigned char>(bytes[5]) & 0xC0) | value);
+      ASSERT_EQ(out, expected) << "byte " << c;
+    }
+  }
   EXPECT_FALSE(fernet_detail::DecodeBase64("AB==", &out)) << "bits beyond the data are not from any writer";
   EXPECT_FALSE(fernet_detail::DecodeBase64("ABD=", &out));
   EXPECT_TRUE(fernet_detail::DecodeBase64("AA==", &out));

@@ -16,6 +16,10 @@
 #include <ctime>
 #include <memory>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
+
 #include "shell/settings.h"
 #include "shell/trace.h"
 
@@ -61,8 +65,37 @@ constexpr DecodeTable kDecode;
 
 qint64 EncodedLength(qint64 n) { return 4 * ((n + 2) / 3); }
 
+uint64_t LoadBigEndian64(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return __builtin_bswap64(v);
+#else
+  v = 0;
+  for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+  return v;
+#endif
+}
+
+void StoreBigEndian64(unsigned char* p, uint64_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  v = __builtin_bswap64(v);
+  std::memcpy(p, &v, 8);
+#else
+  for (int i = 7; i >= 0; --i, v >>= 8) p[i] = static_cast<unsigned char>(v);
+#endif
+}
+
 void Encode(const unsigned char* in, qint64 n, char* out) {
   qint64 i = 0;
+  // Six bytes to eight characters per step; the 8-byte load needs two bytes beyond them.
+  for (; i + 8 <= n; i += 6, out += 8) {
+    const uint64_t v = LoadBigEndian64(in + i);
+    std::memcpy(out, kPairs.pairs[(v >> 52) & 0xFFF], 2);
+    std::memcpy(out + 2, kPairs.pairs[(v >> 40) & 0xFFF], 2);
+    std::memcpy(out + 4, kPairs.pairs[(v >> 28) & 0xFFF], 2);
+    std::memcpy(out + 6, kPairs.pairs[(v >> 16) & 0xFFF], 2);
+  }
   for (; i + 3 <= n; i += 3, out += 4) {
     const uint32_t v = (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | in[i + 2];
     std::memcpy(out, kPairs.pairs[v >> 12], 2);
@@ -77,7 +110,67 @@ void Encode(const unsigned char* in, qint64 n, char* out) {
   }
 }
 
-// Decodes into out (room for 3 bytes per 4 characters); returns the byte count, or -1.
+// The value of each character already shifted to its place in a group of four; kBad marks
+// "=" and skipped characters, which leave the fast path.
+constexpr uint32_t kBad = 0x80000000u;
+struct ShiftedTable {
+  uint32_t at[4][256];
+  constexpr ShiftedTable() : at() {
+    for (int p = 0; p < 4; ++p)
+      for (int c = 0; c < 256; ++c) {
+        const unsigned char v = kDecode.value[c];
+        at[p][c] = v < 64 ? uint32_t(v) << (18 - 6 * p) : kBad;
+      }
+  }
+};
+constexpr ShiftedTable kShifted;
+
+// Room that Decode needs for n characters: 3 bytes per 4, and 16 for the wide stores.
+qint64 DecodedRoom(qint64 n) { return n / 4 * 3 + 16; }
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define LUMO_BASE64_SSSE3 1
+// Sixteen characters to twelve bytes per step while all of them are alphabet characters;
+// returns the characters used (a multiple of 16). Writes 16 bytes per step.
+// Validity and value come from table look-ups by the two halves of each character: every
+// high half that holds alphabet characters has a class bit, and the low half's table says
+// for which classes it is an alphabet character.
+__attribute__((target("ssse3"))) qint64 DecodeWide(const unsigned char* in, qint64 n, unsigned char* out) {
+  // Classes: 0x2_ "+-/", 0x3_ digits, 0x4_ and 0x6_ "A-O" "a-o", 0x5_ "P-Z_", 0x7_ "p-z".
+  const __m128i classOfHigh = _mm_setr_epi8(0, 0, 1, 2, 4, 8, 4, 16, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i classesOfLow = _mm_setr_epi8(26, 30, 30, 30, 30, 30, 30, 30, 30, 30, 28, 5, 4, 5, 4, 13);
+  const __m128i shiftOfHigh = _mm_setr_epi8(0, 0, 0, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i shiftOfSymbol = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 19, 0, 17, 0, 16);  // + - /
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  qint64 i = 0;
+  for (; i + 16 <= n; i += 16, out += 12) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i high = _mm_and_si128(_mm_srli_epi32(x, 4), nibble);
+    const __m128i low = _mm_and_si128(x, nibble);
+    const __m128i fits = _mm_and_si128(_mm_shuffle_epi8(classOfHigh, high), _mm_shuffle_epi8(classesOfLow, low));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(fits, _mm_setzero_si128())) != 0) break;
+    const __m128i symbol = _mm_cmpeq_epi8(high, _mm_set1_epi8(2));
+    const __m128i underscore = _mm_cmpeq_epi8(x, _mm_set1_epi8('_'));
+    __m128i shift = _mm_shuffle_epi8(shiftOfHigh, high);
+    shift = _mm_add_epi8(shift, _mm_and_si128(symbol, _mm_shuffle_epi8(shiftOfSymbol, low)));
+    shift = _mm_add_epi8(shift, _mm_and_si128(underscore, _mm_set1_epi8(33)));  // "_" is 63, not 30
+    const __m128i v = _mm_add_epi8(x, shift);
+    // 6-bit values to 12-bit pairs to 24-bit groups, then the three bytes of each group in order.
+    __m128i merged = _mm_maddubs_epi16(v, _mm_set1_epi32(0x01400140));
+    merged = _mm_madd_epi16(merged, _mm_set1_epi32(0x00011000));
+    merged = _mm_shuffle_epi8(merged, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), merged);
+  }
+  return i;
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
+// Decodes into out (room: DecodedRoom); returns the byte count, or -1.
 qint64 Decode(const unsigned char* in, qint64 n, unsigned char* out) {
   unsigned char* const start = out;
   unsigned char group[4];
@@ -86,18 +179,38 @@ qint64 Decode(const unsigned char* in, qint64 n, unsigned char* out) {
   bool ended = false;  // a group completed by padding: nothing may follow
   qint64 i = 0;
   while (i < n) {
-    if (filled == 0 && i + 4 <= n) {
-      const unsigned char a = kDecode.value[in[i]], b = kDecode.value[in[i + 1]], c = kDecode.value[in[i + 2]],
-                          d = kDecode.value[in[i + 3]];
-      if (((a | b | c | d) & (kPad | kSkip)) == 0 && !ended) {
-        const uint32_t v = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | d;
-        out[0] = static_cast<unsigned char>(v >> 16);
-        out[1] = static_cast<unsigned char>(v >> 8);
-        out[2] = static_cast<unsigned char>(v);
-        out += 3;
-        i += 4;
-        continue;
+    if (filled == 0 && !ended) {
+#ifdef LUMO_BASE64_SSSE3
+      if (HasSsse3()) {
+        const qint64 used = DecodeWide(in + i, n - i, out);
+        i += used;
+        out += used / 16 * 12;
       }
+#endif
+      // Eight clean characters to six bytes per step (an 8-byte store).
+      while (i + 8 <= n) {
+        const uint32_t a = kShifted.at[0][in[i]] | kShifted.at[1][in[i + 1]] | kShifted.at[2][in[i + 2]] |
+                           kShifted.at[3][in[i + 3]];
+        const uint32_t b = kShifted.at[0][in[i + 4]] | kShifted.at[1][in[i + 5]] | kShifted.at[2][in[i + 6]] |
+                           kShifted.at[3][in[i + 7]];
+        if ((a | b) & kBad) break;
+        StoreBigEndian64(out, (uint64_t(a) << 40) | (uint64_t(b) << 16));
+        out += 6;
+        i += 8;
+      }
+      if (i + 4 <= n) {
+        const uint32_t a = kShifted.at[0][in[i]] | kShifted.at[1][in[i + 1]] | kShifted.at[2][in[i + 2]] |
+                           kShifted.at[3][in[i + 3]];
+        if (!(a & kBad)) {
+          out[0] = static_cast<unsigned char>(a >> 16);
+          out[1] = static_cast<unsigned char>(a >> 8);
+          out[2] = static_cast<unsigned char>(a);
+          out += 3;
+          i += 4;
+          continue;
+        }
+      }
+      if (i >= n) break;
     }
     const unsigned char v = kDecode.value[in[i++]];
     if (v == kSkip) continue;
@@ -159,16 +272,26 @@ struct MacCtx {
   ~MacCtx() { EVP_MAC_CTX_free(ctx); }
 };
 
-void HmacSha256(const unsigned char key[16], const unsigned char* data, size_t n, unsigned char out[32]) {
-  MacCtx mac;
-  char digest[] = "SHA256";
-  const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                               OSSL_PARAM_construct_end()};
-  size_t written = 0;
-  if (!mac.ctx || !EVP_MAC_init(mac.ctx, key, 16, params) || !EVP_MAC_update(mac.ctx, data, n) ||
-      !EVP_MAC_final(mac.ctx, out, &written, kMac) || written != kMac)
-    throw Error(QStringLiteral("HMAC-SHA256 failed"));
-}
+class Hmac {
+ public:
+  explicit Hmac(const unsigned char key[16]) {
+    char digest[] = "SHA256";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                 OSSL_PARAM_construct_end()};
+    if (!mac_.ctx || !EVP_MAC_init(mac_.ctx, key, 16, params)) throw Error(QStringLiteral("HMAC-SHA256 failed"));
+  }
+  void Update(const unsigned char* data, size_t n) {
+    if (!EVP_MAC_update(mac_.ctx, data, n)) throw Error(QStringLiteral("HMAC-SHA256 failed"));
+  }
+  void Final(unsigned char out[32]) {
+    size_t written = 0;
+    if (!EVP_MAC_final(mac_.ctx, out, &written, kMac) || written != kMac)
+      throw Error(QStringLiteral("HMAC-SHA256 failed"));
+  }
+
+ private:
+  MacCtx mac_;
+};
 
 // Feeds a long buffer in pieces that fit the int length of the EVP calls.
 bool CipherUpdate(EVP_CIPHER_CTX* ctx, unsigned char* out, const unsigned char* in, qint64 n, bool encrypt) {
@@ -193,7 +316,7 @@ bool DecodeKey(const QString& key, unsigned char out[32]) {
     if (c.unicode() > 0x7F) return false;
     text.append(static_cast<char>(c.unicode()));
   }
-  unsigned char buffer[64];
+  unsigned char buffer[88 / 4 * 3 + 16];
   if (text.size() > 88) return false;  // far more than 32 bytes could need, skipped characters aside
   const qint64 n = Decode(reinterpret_cast<const unsigned char*>(text.constData()), text.size(), buffer);
   const bool ok = n == 32;
@@ -252,7 +375,9 @@ QByteArray Fernet::encrypt(const QByteArray& data) const {
   if (!EVP_EncryptFinal_ex(cipher.ctx, body + whole + tail, &last) || whole + tail + last != cipherLength)
     throw Error(QStringLiteral("AES-128-CBC encryption failed"));
 
-  HmacSha256(signing_, raw.get(), static_cast<size_t>(kHeader + cipherLength), body + cipherLength);
+  Hmac mac(signing_);
+  mac.Update(raw.get(), static_cast<size_t>(kHeader + cipherLength));
+  mac.Final(body + cipherLength);
 
   QByteArray token(static_cast<int>(TokenLength(n)), Qt::Uninitialized);
   Encode(raw.get(), rawLength, token.data());
@@ -260,35 +385,53 @@ QByteArray Fernet::encrypt(const QByteArray& data) const {
 }
 
 QByteArray Fernet::decrypt(const QByteArray& token) const {
-  const qint64 room = token.size() / 4 * 3 + 3;
-  std::unique_ptr<unsigned char[]> raw(new unsigned char[static_cast<size_t>(room)]);
-  const qint64 length = Decode(reinterpret_cast<const unsigned char*>(token.constData()), token.size(), raw.get());
+  // The token is decoded into the buffer that becomes the plaintext; the ciphertext is then
+  // authenticated and decrypted piece by piece while each piece is in the cache, and the
+  // plaintext written 25 bytes further forward over bytes already used. Nothing leaves this
+  // function unless the HMAC and the padding are right.
+  QByteArray buffer(static_cast<int>(DecodedRoom(token.size())), Qt::Uninitialized);
+  unsigned char* const raw = reinterpret_cast<unsigned char*>(buffer.data());
+  const qint64 length = Decode(reinterpret_cast<const unsigned char*>(token.constData()), token.size(), raw);
   if (length < 9 || raw[0] != kVersion) throw InvalidToken();
-  // At least one block: the padding is never empty.
-  if (length < kHeader + kBlock + kMac) throw InvalidToken();
-
-  unsigned char mac[kMac];
-  HmacSha256(signing_, raw.get(), static_cast<size_t>(length - kMac), mac);
-  if (CRYPTO_memcmp(mac, raw.get() + length - kMac, kMac) != 0) throw InvalidToken();
-
+  // At least one block (the padding is never empty), and whole blocks.
   const qint64 cipherLength = length - kHeader - kMac;
-  if (cipherLength % kBlock != 0) throw InvalidToken();
+  if (cipherLength < kBlock || cipherLength % kBlock != 0) throw InvalidToken();
 
-  QByteArray plain(static_cast<int>(cipherLength), Qt::Uninitialized);
-  unsigned char* const out = reinterpret_cast<unsigned char*>(plain.data());
+  unsigned char iv[kBlock];
+  std::memcpy(iv, raw + 9, kBlock);
+  Hmac mac(signing_);
+  mac.Update(raw, kHeader);
   CipherCtx cipher;
-  if (!cipher.ctx || !EVP_DecryptInit_ex2(cipher.ctx, Aes128Cbc(), encryption_, raw.get() + 9, nullptr) ||
-      !EVP_CIPHER_CTX_set_padding(cipher.ctx, 0) ||
-      !CipherUpdate(cipher.ctx, out, raw.get() + kHeader, cipherLength, false))
+  if (!cipher.ctx || !EVP_DecryptInit_ex2(cipher.ctx, Aes128Cbc(), encryption_, iv, nullptr) ||
+      !EVP_CIPHER_CTX_set_padding(cipher.ctx, 0))
     throw Error(QStringLiteral("AES-128-CBC decryption failed"));
+  constexpr qint64 kPiece = 16 * 1024;
+  unsigned char piece[kPiece];
+  for (qint64 done = 0; done < cipherLength; done += kPiece) {
+    const qint64 step = qMin(kPiece, cipherLength - done);
+    const unsigned char* const in = raw + kHeader + done;
+    mac.Update(in, static_cast<size_t>(step));
+    if (!CipherUpdate(cipher.ctx, piece, in, step, false)) throw Error(QStringLiteral("AES-128-CBC decryption failed"));
+    std::memcpy(raw + done, piece, static_cast<size_t>(step));
+  }
+  OPENSSL_cleanse(piece, static_cast<size_t>(qMin(kPiece, cipherLength)));
+  unsigned char expected[kMac];
+  mac.Final(expected);
+  if (CRYPTO_memcmp(expected, raw + length - kMac, kMac) != 0) {
+    OPENSSL_cleanse(raw, static_cast<size_t>(cipherLength));
+    throw InvalidToken();
+  }
 
   // PKCS#7: k bytes of value k, 1 <= k <= 16.
-  const unsigned k = out[cipherLength - 1];
-  if (k < 1 || k > kBlock) throw InvalidToken();
-  for (unsigned i = 1; i <= k; ++i)
-    if (out[cipherLength - i] != k) throw InvalidToken();
-  plain.resize(static_cast<int>(cipherLength - k));
-  return plain;
+  const unsigned k = raw[cipherLength - 1];
+  bool padded = k >= 1 && k <= kBlock;
+  for (unsigned i = 1; padded && i <= k; ++i) padded = raw[cipherLength - i] == k;
+  if (!padded) {
+    OPENSSL_cleanse(raw, static_cast<size_t>(cipherLength));
+    throw InvalidToken();
+  }
+  buffer.resize(static_cast<int>(cipherLength - k));
+  return buffer;
 }
 
 QString WIN_KEY() {
@@ -334,7 +477,7 @@ QByteArray EncodeBase64Url(const QByteArray& bytes) {
 }
 
 bool DecodeBase64(const QByteArray& text, QByteArray* out) {
-  QByteArray bytes(text.size() / 4 * 3 + 3, Qt::Uninitialized);
+  QByteArray bytes(static_cast<int>(DecodedRoom(text.size())), Qt::Uninitialized);
   const qint64 n = Decode(reinterpret_cast<const unsigned char*>(text.constData()), text.size(),
                           reinterpret_cast<unsigned char*>(bytes.data()));
   if (n < 0) return false;
