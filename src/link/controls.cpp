@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QThread>
 #include <QWidget>
 
@@ -47,6 +48,8 @@ void SetControls(bool connected) {
   }
   Main& w = MainWindow();
   for (const Control& c : kControls) W<QWidget>(&w, c.name)->setEnabled(c.whileDisconnected != connected);
+  // The controller password is never shown in the clear, whatever the designer file says.
+  W<QLineEdit>(&w, "Pass")->setEchoMode(QLineEdit::Password);
 }
 }  // namespace
 
