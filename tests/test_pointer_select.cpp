@@ -92,6 +92,9 @@ TEST_F(PointerSelect, UnderAnInterfaceScale) {
       env.insert("QT_SCALE_FACTOR", factor);
       env.insert("LUMO_SCALED_CHILD", factor);
       env.insert("QT_QPA_PLATFORM", "xcb");
+      // The X11 plugin and D-Bus keep allocations to the end under a sanitizer build; this child
+      // checks coordinates, the leak checks run in the offscreen tests.
+      env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
       const auto run = testing_support::Run(
           "/usr/bin/xvfb-run",
           {"-a", "-s", "-screen 0 4000x3000x24", QCoreApplication::applicationFilePath(),

@@ -136,8 +136,9 @@ void Main::Show() {
       const Ordered& devices = rooms.at(S(*Room_Cur));
       if (devices.empty()) return;
       for (auto it = devices.begin(); it != devices.end(); ++it) {
+        const QString code = Q(it.value().at("CODE").get<std::string>());  // may throw: before the item
         auto* item = new QListWidgetItem(Q(it.key()));
-        ColourByType(item, Q(it.value().at("CODE").get<std::string>()));
+        ColourByType(item, code);
         device->addItem(item);
       }
       QStringList none;  // the names are in the list already
@@ -147,8 +148,9 @@ void Main::Show() {
 
     if (types->count() == 0) {
       for (auto it = DEVICES.begin(); it != DEVICES.end(); ++it) {
+        const QString code = Q(it.value().at("CODE").get<std::string>());
         auto* item = new QListWidgetItem(Q(it.key()));
-        ColourByType(item, Q(it.value().at("CODE").get<std::string>()));
+        ColourByType(item, code);
         types->addItem(item);
       }
       if (types->count() > 0) types->setCurrentRow(0);
