@@ -251,16 +251,15 @@ class MakeUp : public MainFixture {
       seenOpen = tms->isVisible() && tms->Active;
       treeHeldIt = Room(M().Station_Cur, *M().Room_Cur).size() != before;
     });
-    auto run = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-    auto next = std::make_shared<std::function<void(size_t)>>();
-    *next = [run, next](size_t i) {
-      if (i >= run->size()) return;
-      QTimer::singleShot(30, [run, next, i] {
-        (*run)[i]();
-        (*next)(i + 1);
-      });
-    };
-    (*next)(0);
+    // One step per tick, while creation waits inside Device_Add.
+    size_t next = 0;
+    QTimer ticks;
+    ticks.setInterval(30);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+      if (next < steps.size()) steps[next++]();
+      if (next >= steps.size()) ticks.stop();
+    });
+    ticks.start();
     PickType(type);
     M().Device_Add();
     CloseEditors();

@@ -33,7 +33,7 @@ void Cells(QTableWidget* port) {
   label->setFlags(Qt::ItemFlags());
   port->setItem(1, 0, label);
   port->setItem(1, 1, new QTableWidgetItem(QStringLiteral("1/1/1")));
-  port->setItem(2, 1, new QTableWidgetItem(QStringLiteral("1/1/2")));
+  port->setItem(0, 1, new QTableWidgetItem(QStringLiteral("1/1/2")));
 }
 
 void ClickCell(QTableWidget* port, int row, int column) {
