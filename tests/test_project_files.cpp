@@ -65,12 +65,12 @@ QByteArray SamplePics() {
 }
 
 // The description the peer makes a project file of.
-QByteArray PeerSpec(const Ordered& devices, const Ordered& ts, const QByteArray& pics) {
-  Ordered spec = Ordered::object();
-  spec["devices"] = devices;
-  spec["ts"] = ts;
-  spec["pics_b64"] = pics.toBase64().toStdString();
-  return QByteArray::fromStdString(spec.dump());
+QByteArray PeerInput(const Ordered& devices, const Ordered& ts, const QByteArray& pics) {
+  Ordered input = Ordered::object();
+  input["devices"] = devices;
+  input["ts"] = ts;
+  input["pics_b64"] = pics.toBase64().toStdString();
+  return QByteArray::fromStdString(input.dump());
 }
 
 class ProjectFiles : public FilesTest {
@@ -187,7 +187,7 @@ TEST_F(ProjectFiles, FilesMadeInPythonOpenInEveryFormAndAge) {
     QStringList args{QStringLiteral("make"), key, QLatin1String(c.form)};
     if (*c.time) args << QLatin1String(c.time);
     const QString path = Path(QStringLiteral("%1%2.lumoknx").arg(QLatin1String(c.form), QLatin1String(c.time)));
-    ASSERT_TRUE(WriteAll(path, Peer(args, PeerSpec(SampleDevices(), SamplePages(), SamplePics()))));
+    ASSERT_TRUE(WriteAll(path, Peer(args, PeerInput(SampleDevices(), SamplePages(), SamplePics()))));
     main->Devices = Ordered::object();
     main->Ts = Ordered::parse(R"({"old": {"NAME": "old"}})");
     main->Pics = "kept pictures";
@@ -202,7 +202,7 @@ TEST_F(ProjectFiles, FilesMadeInPythonOpenInEveryFormAndAge) {
 TEST_F(ProjectFiles, DamagedFilesReportAnErrorAndLeaveTheProjectAsItWas) {
   const QString otherKey = files_fixture::RandomKey();
   const QByteArray good = Peer({QStringLiteral("make"), key, QStringLiteral("current")},
-                               PeerSpec(SampleDevices(), SamplePages(), SamplePics()));
+                               PeerInput(SampleDevices(), SamplePages(), SamplePics()));
   QByteArray altered = good;
   altered[60] = altered[60] == 'A' ? 'B' : 'A';
   auto token = [this](const QByteArray& plain) { return Peer({QStringLiteral("token"), key}, plain); };
@@ -213,7 +213,7 @@ TEST_F(ProjectFiles, DamagedFilesReportAnErrorAndLeaveTheProjectAsItWas) {
     QByteArray bytes;
   } cases[] = {
       {"wrong key", Peer({QStringLiteral("make"), otherKey, QStringLiteral("current")},
-                         PeerSpec(SampleDevices(), SamplePages(), SamplePics()))},
+                         PeerInput(SampleDevices(), SamplePages(), SamplePics()))},
       {"cut short", good.left(good.size() - 7)},
       {"altered", altered},
       {"empty file", QByteArray()},
@@ -456,7 +456,7 @@ TEST_F(ProjectFiles, EveryUseOfOpenEndsWithTheUpgrade) {
   // An older file is upgraded after it was taken over.
   const QString path = Path(QStringLiteral("old.lumoknx"));
   ASSERT_TRUE(WriteAll(path, Peer({QStringLiteral("make"), key, QStringLiteral("tree")},
-                                  PeerSpec(Ordered::parse(old), Ordered::object(), QByteArray()))));
+                                  PeerInput(Ordered::parse(old), Ordered::object(), QByteArray()))));
   main->Devices = Ordered::object();
   OpenFrom(path);
   EXPECT_EQ(Status(), QStringLiteral("OK"));

@@ -38,9 +38,9 @@ def main():
     elif cmd == "make":
         key, form = sys.argv[2], sys.argv[3]
         at = int(sys.argv[4]) if len(sys.argv) > 4 else time.time()
-        spec = json.loads(data.decode("utf-8"))
-        devices, ts = spec["devices"], spec["ts"]
-        pics = base64.b64decode(spec.get("pics_b64", ""))
+        given = json.loads(data.decode("utf-8"))
+        devices, ts = given["devices"], given["ts"]
+        pics = base64.b64decode(given.get("pics_b64", ""))
         if form == "current":
             plain = MARKER + dumps(devices) + MARKER + dumps(ts) + MARKER + pics
         elif form == "dev":
