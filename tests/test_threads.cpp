@@ -93,7 +93,8 @@ TEST(Threads, LoopsEndOnceTheirFlagIsCleared) {
   QTest::qWait(50);  // the queued steps run on this thread
 }
 
-TEST(Threads, DrawingStepMovesOneLineNewestFirstKnxBeforeController) {
+// Every waiting line moves in one step, oldest first, each monitor into its own list.
+TEST(Threads, DrawingStepMovesWaitingLinesInOrderOfArrival) {
   MainWindow w;
   window = w.main.get();
   Screen s;
@@ -105,20 +106,19 @@ TEST(Threads, DrawingStepMovesOneLineNewestFirstKnxBeforeController) {
   QListWidget* knxList = ::W<QListWidget>(w.main.get(), "KNX_Tcp");
   QListWidget* lumoList = ::W<QListWidget>(w.main.get(), "LUMO_Tcp");
   s.Draw();
-  ASSERT_EQ(knxList->count(), 1);
-  EXPECT_EQ(knxList->item(0)->text(), "knx 2");
-  EXPECT_EQ(lumoList->count(), 0);
-  EXPECT_TRUE(s.KNX);
-  EXPECT_FALSE(s.LUMO);
-  s.Draw();
-  EXPECT_EQ(knxList->count(), 2);
-  s.Draw();
+  ASSERT_EQ(knxList->count(), 2);
+  EXPECT_EQ(knxList->item(0)->text(), "knx 1");
+  EXPECT_EQ(knxList->item(1)->text(), "knx 2");
   ASSERT_EQ(lumoList->count(), 1);
   EXPECT_EQ(lumoList->item(0)->text(), "lumo 1");
+  EXPECT_TRUE(s.KNX);
   EXPECT_TRUE(s.LUMO);
-  s.Draw();  // nothing waiting: nothing changes
+  s.Draw();  // trims and scrolls; nothing waiting: no new line
+  EXPECT_FALSE(s.KNX);
+  EXPECT_FALSE(s.LUMO);
   EXPECT_EQ(knxList->count(), 2);
   EXPECT_EQ(lumoList->count(), 1);
+  window = nullptr;
 }
 
 // The drawer ticks before the main window exists; lines waiting then are drawn once it does.

@@ -1,7 +1,8 @@
 #pragma once
-// The probe of one address during a network scan.
+// The network scan: one probe per host address of the PC's /24 network.
 
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 class QTcpSocket;
@@ -17,6 +18,19 @@ class Find_Device : public QThread {
   QString IP;
   QTcpSocket* sock = nullptr;  // used by the probe's own thread only
 
+  static constexpr int kPort = 17117;
+  static constexpr int kTimeoutMs = 3000;
+
  protected:
   void run() override;
 };
+
+// Lowers SCAN by one while it is above zero, in one step against concurrent probes.
+void LowerScanCount();
+
+// The four parts of a dotted IPv4 address text, or none when the text is no such address.
+QStringList AddressParts(const QString& address);
+// The 255 addresses a scan probes: hosts 1 to 255 of the first three parts, in that order.
+QStringList ScanAddresses(const QStringList& ownParts);
+// The addresses the last scan made probes for, in creation order (GUI thread).
+QStringList LastScanAddresses();

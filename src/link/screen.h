@@ -4,7 +4,12 @@
 #include <QThread>
 #include <atomic>
 
-// The monitor drawer (`SCR`): every 50 ms one drawing step on the GUI thread.
+class Main;
+class QListWidget;
+struct MonitorBuffer;
+
+// The monitor drawer (`SCR`): every 50 ms one drawing step on the GUI thread, which moves the
+// waiting monitor lines into the two monitor lists.
 class Screen : public QThread {
   Q_OBJECT
 
@@ -16,9 +21,20 @@ class Screen : public QThread {
   bool KNX = false;
   bool LUMO = false;
 
+  // Lines a drawing step moves into one list at most.
+  static constexpr int kBatch = 500;
+  // Lines an auto-scrolling list keeps.
+  static constexpr int kKeep = 300;
+
   // One drawing step; GUI thread only. Finds no main window: does nothing.
   void Draw();
 
  protected:
   void run() override;
+
+ private:
+  struct Monitor;
+  void Step(Main& w, const Monitor& m);
+
+  std::atomic<bool> queued_{false};  // a step is handed to the GUI thread and not yet run
 };

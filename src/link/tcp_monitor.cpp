@@ -1,27 +1,121 @@
 #include "link/tcp_monitor.h"
 
-#include <QTcpSocket>
+#include <QMutexLocker>
 
-TCP_Knx::TCP_Knx() = default;
+#include "link/monitor_buffer.h"
+#include "link/threads.h"
+#include "shell/instances.h"
 
-void TCP_Knx::run() {
-  while (ACTIVE) msleep(100);  // idle while the controller connection is closed
+namespace {
+constexpr int kTimeoutMs = 2000;
+constexpr int kReceiveMax = 1024;
+// Shorter than the socket time-out, so that the stop flag and the link state are seen soon.
+constexpr int kReceiveWaitMs = 250;
+}  // namespace
+
+MonitorSocket::MonitorSocket(int port, MonitorEncoding encoding, MonitorBuffer& buffer, int pauseBeforeMs)
+    : PORT(port), encoding_(encoding), buffer_(buffer), pauseBeforeMs_(pauseBeforeMs) {}
+
+TCP_Knx::TCP_Knx() : MonitorSocket(17103, MonitorEncoding::Utf8, KnxBuffer(), 0) {}
+
+TCP_Lumo::TCP_Lumo() : MonitorSocket(17104, MonitorEncoding::Cp1251, LumoBuffer(), 100) {}
+
+bool MonitorSocket::Linked() const {
+  const Uploader* up = UP;
+  return up && up->Linked();
+}
+
+bool MonitorSocket::Connected() const {
+  QMutexLocker guard(&lock);
+  return sock != nullptr;
+}
+
+void MonitorSocket::run() {
+  while (ACTIVE) {
+    const bool up = Linked();
+    const bool connected = Connected();
+    if (!up && connected)
+      Close();
+    else if (up && !connected)
+      Open();
+    else if (connected)
+      ReceiveOnce();
+    else
+      msleep(100);
+  }
   Close();
 }
 
-void TCP_Knx::Send(const QString&) {}
-
-void TCP_Knx::Close() {
-  if (QTcpSocket* s = sock.exchange(nullptr)) s->deleteLater();
-}
-
-TCP_Lumo::TCP_Lumo() = default;
-
-void TCP_Lumo::run() {
-  while (ACTIVE) msleep(100);
+void MonitorSocket::Open() {
   Close();
+  buff.clear();
+  if (pauseBeforeMs_) msleep(pauseBeforeMs_);
+  msleep(100);
+  const Uploader* up = UP;
+  const std::optional<QString> address = up ? up->Address() : std::nullopt;
+  if (!address || !Linked()) return;
+  std::shared_ptr<LinkSocket> opened;
+  try {
+    opened = LinkSocket::Connect(*address, static_cast<quint16>(PORT), kTimeoutMs);
+  } catch (...) {
+    Close();  // refused or unanswered: the next pass tries again
+    return;
+  }
+  {
+    QMutexLocker guard(&lock);
+    sock = std::move(opened);
+  }
+  // Nothing of an earlier connection is drawn into the list of this one.
+  RestartLines(buffer_);
 }
 
-void TCP_Lumo::Close() {
-  if (QTcpSocket* s = sock.exchange(nullptr)) s->deleteLater();
+void MonitorSocket::ReceiveOnce() {
+  std::shared_ptr<LinkSocket> s;
+  {
+    QMutexLocker guard(&lock);
+    s = sock;
+  }
+  if (!s) return;
+  QByteArray chunk;
+  const LinkSocket::Received got = s->Receive(chunk, kReceiveMax, kReceiveWaitMs);
+  if (got == LinkSocket::Received::TimedOut) return;  // a quiet bus keeps the connection
+  if (got != LinkSocket::Received::Data) {
+    Close();
+    return;
+  }
+  buff.append(chunk);
+  QStringList lines;
+  try {
+    // Whole lines only: a character split between two receives is decoded once it is whole.
+    lines = TakeMonitorLines(buff, encoding_);
+  } catch (...) {
+    Close();
+    return;
+  }
+  AppendLines(buffer_, lines);
+  if (MonitorCharCount(buff, encoding_) > kMaxPendingChars) Close();
+}
+
+void MonitorSocket::Send(const QString& data) {
+  QMutexLocker guard(&lock);
+  if (!sock) return;
+  QByteArray bytes;
+  try {
+    bytes = EncodeMonitorText(data + QLatin1Char('\n'), encoding_);
+  } catch (...) {
+    return;
+  }
+  // One send call; a partial write is not completed.
+  if (sock->SendSome(bytes.constData(), bytes.size(), kTimeoutMs) < 0) sock->Shutdown();
+}
+
+void MonitorSocket::Close() {
+  DiscardLines(buffer_);
+  std::shared_ptr<LinkSocket> s;
+  {
+    QMutexLocker guard(&lock);
+    s = std::move(sock);
+    sock.reset();
+  }
+  // The socket closes with its last holder, here.
 }
