@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "link/controls.h"
+#include "link/link_message.h"
 #include "link_fixture.h"
 
 using namespace link_test;
@@ -331,4 +332,52 @@ TEST_F(LinkTest, StatusAndControlsFromAWorkerThreadArriveInOrder) {
   ASSERT_TRUE(WaitUntil([&] { return Status() == "zwei"; }));
   EXPECT_TRUE(::W<QWidget>(main.get(), "Connect")->isEnabled());
   EXPECT_FALSE(::W<QWidget>(main.get(), "Up")->isEnabled());
+}
+
+TEST(LinkMessage, FieldsTextsVersionsAndZones) {
+  using namespace link_message;
+  EXPECT_EQ(Fields("ID{SPLIT}a{SPLIT}{SPLIT}"), (QList<QByteArray>{"ID", "a", "", ""}));
+  EXPECT_EQ(Fields("DL"), QList<QByteArray>{"DL"});
+  // Strict UTF-8 as Python decodes it: encoded surrogates, overlong forms and cut sequences
+  // are errors; noncharacters and a byte-order mark are text.
+  struct TextCase {
+    QByteArray bytes;
+    bool ok;
+  };
+  const TextCase texts[] = {{"Кухня", true},       {"\xed\xa0\x80", false}, {"\xc0\xaf", false},
+                            {"\xd0", false},        {"\xef\xbf\xbe", true},  {"\xef\xbb\xbf" "a", true},
+                            {"\xf4\x90\x80\x80", false}};
+  for (const TextCase& c : texts) {
+    EXPECT_EQ(Text({c.bytes}, 0).has_value(), c.ok) << c.bytes.toHex().toStdString();
+  }
+  EXPECT_EQ(Text({"\xef\xbb\xbf" "a"}, 0), QString(QChar(0xfeff)) + "a");
+  EXPECT_EQ(Text({"a"}, 1), std::nullopt);
+
+  EXPECT_EQ(ControllerVersion("200,IP,VER=3.1"), "3.1");
+  EXPECT_EQ(ControllerVersion("VER=3.0,VER=4"), "3.0");
+  EXPECT_EQ(ControllerVersion("150,VER="), "");
+  EXPECT_EQ(ControllerVersion(""), "2.0");
+
+  struct ZoneCase {
+    const char* before;
+    QStringList list;
+    QStringList after;
+  };
+  const ZoneCase zones[] = {
+      {R"({"Zone1": {}, "Zone2": {}, "Zone3": {"R": {}}})", {"Zone1", "Zone2", "Kitchen"}, {"Zone1", "Zone2", "Kitchen"}},
+      {R"({"Zone1": {}, "Zone2": {}})", {"Zone2", "Zone1"}, {"Zone1", "Zone2"}},
+      {R"({"Zone1": {}})", {"A", "A"}, {"A"}},
+      {R"({"Zone1": {}})", {""}, {""}},
+      {R"({"A": {}})", {" A"}, {" A"}},
+  };
+  for (const ZoneCase& c : zones) {
+    Ordered tree = Ordered::parse(c.before);
+    SyncZones(tree, c.list);
+    QStringList got;
+    for (auto it = tree.begin(); it != tree.end(); ++it) got.append(Q(it.key()));
+    EXPECT_EQ(got, c.after) << c.before;
+  }
+  Ordered kept = Ordered::parse(R"({"Zone1": {"R": {"D": {}}}, "Zone2": {}})");
+  SyncZones(kept, {"Zone1"});
+  EXPECT_EQ(kept, Ordered::parse(R"({"Zone1": {"R": {"D": {}}}})"));
 }
