@@ -229,6 +229,20 @@ TEST_F(MainTest, RedrawFromInsideChangeSignals) {
   const std::string device = S(*M().Device_Cur);
   EXPECT_EQ(Zone("Zone1")["Room 2"][device]["INST"]["on"]["SET"], "3/4/5");
   EXPECT_EQ(port->item(row, 1)->text(), "3/4/5");
+
+  // Code that holds an item across the change it makes (a picker writing into the selected
+  // cell, the menu's clear) still finds it alive after the redraw that change started.
+  port->setCurrentCell(row, 2);
+  QTableWidgetItem* cell = port->item(row, 2);
+  cell->setText("6/6/6");
+  EXPECT_EQ(cell->text(), "6/6/6");
+  EXPECT_NE(port->item(row, 2), cell);  // the table was drawn anew
+  EXPECT_EQ(Zone("Zone1")["Room 2"][device]["INST"]["on"]["STATE"], "6/6/6");
+  QListWidgetItem* item = List("Room")->currentItem();
+  item->setText("Held");
+  EXPECT_EQ(item->text(), "Held");
+  EXPECT_TRUE(Zone("Zone1").contains("Held"));
+  QApplication::processEvents();  // the old items are freed from the event loop
 }
 
 }  // namespace
