@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "shell/record_text.h"
+
 namespace {
 
 void PutString(std::string& out, const std::string& text) {
@@ -34,46 +36,14 @@ void PutString(std::string& out, const std::string& text) {
   out += '"';
 }
 
-void Put(std::string& out, const Ordered& value) {
-  switch (value.type()) {
-    case Ordered::value_t::object: {
-      out += '{';
-      bool first = true;
-      for (auto it = value.begin(); it != value.end(); ++it) {
-        if (!first) out += ", ";
-        first = false;
-        PutString(out, it.key());
-        out += ": ";
-        Put(out, it.value());
-      }
-      out += '}';
-      break;
-    }
-    case Ordered::value_t::array: {
-      out += '[';
-      bool first = true;
-      for (const Ordered& element : value) {
-        if (!first) out += ", ";
-        first = false;
-        Put(out, element);
-      }
-      out += ']';
-      break;
-    }
-    case Ordered::value_t::string:
-      PutString(out, value.get_ref<const std::string&>());
-      break;
-    default:
-      // Numbers, booleans and null: the library's own form is Python's for every value a
-      // parsed JSON text can hold.
-      out += value.dump();
-  }
-}
+// Numbers, booleans and null: the library's own form is Python's for every value a parsed
+// JSON text can hold.
+void PutScalar(std::string& out, const Ordered& value) { out += value.dump(); }
 
 }  // namespace
 
 std::string JsonText(const Ordered& value) {
   std::string out;
-  Put(out, value);
+  WriteRecord(out, value, PutString, PutScalar);
   return out;
 }

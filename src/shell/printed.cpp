@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "shell/record_text.h"
+
 namespace {
 
 // Printable as Python counts it: every category but the "other" and separator ones,
@@ -172,35 +174,9 @@ void PrintFloat(std::string& out, double v) {
   }
 }
 
-void Print(std::string& out, const Ordered& value) {
+// Whole numbers, and what the library never holds, as Python prints them.
+void PrintScalar(std::string& out, const Ordered& value) {
   switch (value.type()) {
-    case Ordered::value_t::object: {
-      out += '{';
-      bool first = true;
-      for (auto it = value.begin(); it != value.end(); ++it) {
-        if (!first) out += ", ";
-        first = false;
-        PrintText(out, it.key());
-        out += ": ";
-        Print(out, it.value());
-      }
-      out += '}';
-      break;
-    }
-    case Ordered::value_t::array: {
-      out += '[';
-      bool first = true;
-      for (const auto& item : value) {
-        if (!first) out += ", ";
-        first = false;
-        Print(out, item);
-      }
-      out += ']';
-      break;
-    }
-    case Ordered::value_t::string:
-      PrintText(out, value.get_ref<const std::string&>());
-      break;
     case Ordered::value_t::number_integer:
       out += std::to_string(value.get<std::int64_t>());
       break;
@@ -223,6 +199,6 @@ void Print(std::string& out, const Ordered& value) {
 
 std::string Printed(const Ordered& value) {
   std::string out;
-  Print(out, value);
+  WriteRecord(out, value, PrintText, PrintScalar);
   return out;
 }
