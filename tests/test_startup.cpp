@@ -80,6 +80,22 @@ class Installation {
     return testing_support::Run(Bin(QStringLiteral("LumoKNX")), {}, {}, env, timeoutMs, program_.path());
   }
 
+  // The same on a real X server of 1920 x 1080 pixels (Xvfb, no window manager), where the
+  // stacking of the windows is the X server's own.
+  ProcessResult StartOnX(int closeAfterMs, int timeoutMs = 60000) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("APPDATA"), appdata_.path());
+    env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    env.insert(QStringLiteral("LUMOKNX_TEST_CLOSE_MS"), QString::number(closeAfterMs));
+    // The X11 plugin keeps allocations to the end under a sanitizer build.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    return testing_support::Run(QStringLiteral("/usr/bin/xvfb-run"),
+                                {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1080x24"),
+                                 Bin(QStringLiteral("LumoKNX"))},
+                                {}, env, timeoutMs, program_.path());
+  }
+
  private:
   QTemporaryDir program_;
   QTemporaryDir appdata_;
@@ -108,6 +124,19 @@ TEST(Startup, FirstStartWithoutScaleFileShowsTheScaleDialogInFront) {
   EXPECT_EQ(Text(r.out), ">>>\n<<<\n");
   EXPECT_NE(r.err.indexOf("front: ScaleWindow"), -1) << Text(r.err);
   EXPECT_TRUE(QFileInfo(inst.AppDataFolder()).isDir());
+}
+
+// On a real X server the dialog that holds all input is also the window the screen shows, not
+// hidden behind the main window that was shown after it.
+TEST(Startup, FirstStartScaleDialogIsOnTopOnARealScreen) {
+  if (!QFile::exists(QStringLiteral("/usr/bin/xvfb-run"))) GTEST_SKIP() << "needs xvfb-run";
+  Installation inst;
+  const ProcessResult r = inst.StartOnX(2500);
+  ASSERT_FALSE(r.timedOut) << Text(r.err);
+  EXPECT_EQ(r.exitCode, 0) << Text(r.err);
+  EXPECT_EQ(Text(r.out), ">>>\n<<<\n");
+  EXPECT_NE(r.err.indexOf("front: ScaleWindow"), -1) << Text(r.err);
+  EXPECT_NE(r.err.indexOf("on top: ScaleWindow"), -1) << Text(r.err);
 }
 
 // Failures inside the protected part: the trace on standard output, exit code 0, "<<<" never.

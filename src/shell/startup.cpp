@@ -56,6 +56,12 @@ void MakeWindows() {
   scale = MakeWindow<Scale>();
   Main* main = MakeWindow<Main>(false);
   main->show();
+  // A dialog that the constructor opened (the scale dialog at a first start) was mapped before
+  // the main window; without this the main window would cover it while it holds all input.
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->raise();
+    modal->activateWindow();
+  }
   window = main;  // the drawing steps see the main window only once it is complete
   esf = MakeWindow<Esf>();
   proj = MakeWindow<Proj>();
@@ -76,8 +82,8 @@ void MakeWindows() {
 
 // Test hook: LUMOKNX_TEST_CLOSE_MS=N closes the program's windows N ms into the event loop, as
 // a user would (the window in front first, the main window last), after writing the object
-// name of the window in front as "front: <name>" to standard error. Without the variable
-// nothing happens.
+// name of the window in front as "front: <name>" and that of the window the screen shows at
+// its centre as "on top: <name>" to standard error. Without the variable nothing happens.
 void ArmCloseHook() {
   bool ok = false;
   const int ms = qEnvironmentVariableIntValue("LUMOKNX_TEST_CLOSE_MS", &ok);
@@ -87,6 +93,8 @@ void ArmCloseHook() {
     if (!front) front = QApplication::activeWindow();
     if (!front) front = window;
     std::fprintf(stderr, "front: %s\n", front ? qPrintable(front->objectName()) : "");
+    QWidget* top = front ? QApplication::topLevelAt(front->geometry().center()) : nullptr;
+    std::fprintf(stderr, "on top: %s\n", top ? qPrintable(top->objectName()) : "");
     std::fflush(stderr);
     while (QWidget* modal = QApplication::activeModalWidget()) {
       if (modal == window || !modal->close()) break;
