@@ -307,8 +307,7 @@ TEST_F(UpdateCheck, AFileWithoutTheSignatureIsNotStarted) {
   const CheckRun run = Check(QMessageBox::Yes);
   EXPECT_EQ(label_->text(), kError);
   EXPECT_TRUE(dl->isVisible());
-  ASSERT_EQ(run.otherBoxes.size(), 1);
-  EXPECT_TRUE(run.otherBoxes[0].contains(QStringLiteral("подписи")));
+  EXPECT_TRUE(run.otherBoxes.isEmpty()) << "the label alone tells";
   EXPECT_EQ(recording_.verifications.size(), 1);
   ExpectNothingStarted();
   EXPECT_FALSE(run.out.contains("Traceback"));
@@ -330,7 +329,7 @@ TEST_F(UpdateCheck, NoPublisherSetMeansNothingIsTrusted) {
   WriteSettings(QStringLiteral("127.0.0.1:%1").arg(port_), QString());
   const CheckRun run = Check(QMessageBox::Yes);
   EXPECT_EQ(label_->text(), kError);
-  EXPECT_EQ(run.otherBoxes.size(), 1);
+  EXPECT_TRUE(run.otherBoxes.isEmpty());
   EXPECT_TRUE(recording_.verifications.isEmpty());
   ExpectNothingStarted();
 }

@@ -364,11 +364,6 @@ void Dl::Init(const QString& ver) {
   const QString publisher = settings::Value(QStringLiteral("Publisher")).trimmed();
   if (publisher.isEmpty() || !platform::Current().VerifySignature(path, publisher)) {
     label->setText(kDownloadError);
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("LumoController"),
-                    QStringLiteral("Загруженный файл установки не прошёл проверку подписи и не будет запущен."),
-                    QMessageBox::Ok, this);
-    box.setStyleSheet(QStringLiteral("font-size: 13px;"));
-    box.exec();
     return;
   }
   platform::Current().RegistryAdd(update::RegistryCommand());
