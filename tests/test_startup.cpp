@@ -74,10 +74,24 @@ class Installation {
   ProcessResult Start(int closeAfterMs = -1, int timeoutMs = 60000) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return StartWith(env, {}, closeAfterMs, timeoutMs);
+  }
+
+  // With the platform named only on the command line and no display at all.
+  ProcessResult StartWithPlatformArgument(int closeAfterMs) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return StartWith(env, {QStringLiteral("-platform"), QStringLiteral("offscreen")}, closeAfterMs, 60000);
+  }
+
+  ProcessResult StartWith(QProcessEnvironment env, const QStringList& arguments, int closeAfterMs,
+                          int timeoutMs) const {
     env.insert(QStringLiteral("APPDATA"), appdata_.path());
     env.remove(QStringLiteral("QT_SCALE_FACTOR"));
     if (closeAfterMs >= 0) env.insert(QStringLiteral("LUMOKNX_TEST_CLOSE_MS"), QString::number(closeAfterMs));
-    return testing_support::Run(Bin(QStringLiteral("LumoKNX")), {}, {}, env, timeoutMs, program_.path());
+    return testing_support::Run(Bin(QStringLiteral("LumoKNX")), arguments, {}, env, timeoutMs, program_.path());
   }
 
   // The same on a real X server of 1920 x 1080 pixels (Xvfb, no window manager), where the
@@ -124,6 +138,19 @@ TEST(Startup, FirstStartWithoutScaleFileShowsTheScaleDialogInFront) {
   EXPECT_EQ(Text(r.out), ">>>\n<<<\n");
   EXPECT_NE(r.err.indexOf("front: ScaleWindow"), -1) << Text(r.err);
   EXPECT_TRUE(QFileInfo(inst.AppDataFolder()).isDir());
+}
+
+// Both application objects get the command line as it was given: the toolkit's own options
+// reach the one that runs the program, not only the one that measures the screen.
+TEST(Startup, ToolkitOptionsOnTheCommandLineReachTheRunningApplication) {
+  Installation inst;
+  inst.WriteScaleFile("0");
+  const ProcessResult r = inst.StartWithPlatformArgument(1500);
+  ASSERT_FALSE(r.timedOut) << Text(r.err);
+  EXPECT_FALSE(r.crashed) << Text(r.err);
+  EXPECT_EQ(r.exitCode, 0) << Text(r.err);
+  EXPECT_EQ(Text(r.out), ">>>\n<<<\n");
+  EXPECT_NE(r.err.indexOf("front: MainWindow"), -1) << Text(r.err);
 }
 
 // On a real X server the dialog that holds all input is also the window the screen shows, not

@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QXmlStreamReader>
 
+#include <vector>
+
 #include "platform/platform.h"
 #include "shell/state.h"
 #include "shell/trace.h"
@@ -106,9 +108,16 @@ const QString kLabelText = QStringLiteral("Масштабирование инт
 }
 
 int MeasureScreen(int& argc, char** argv) {
+  // The measuring object takes the toolkit's own options (-platform, -style ...) out of the
+  // arguments it is given; it gets a copy, so that the real application object sees them too.
+  std::vector<QByteArray> copies(argv, argv + argc);
+  std::vector<char*> arguments;
+  for (QByteArray& a : copies) arguments.push_back(a.data());
+  arguments.push_back(nullptr);
+  int argc1 = argc;
   int height = 0;
   {
-    QApplication app1(argc, argv);
+    QApplication app1(argc1, arguments.data());
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) throw Error(QStringLiteral("no primary screen"));
     const QSize size = screen->size();
