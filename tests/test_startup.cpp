@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -51,11 +52,11 @@ class Installation {
   QString AppDataFolder() const { return appdata_.path() + QStringLiteral("/LumoKNX"); }
   const QByteArray& Key() const { return key_; }
 
-  void WriteIni(const QByteArray& table, const QByteArray& offset) const {
+  void WriteIni(const QByteArray& table, const QByteArray& offset, const QByteArray& updateServer = {}) const {
     QByteArray text = "[General]\n";
     if (!table.isNull()) text += "TokenKeyTable=" + table + "\n";
     if (!offset.isNull()) text += "TokenKeyOffset=" + offset + "\n";
-    text += "Password=Kiwo\nUpdateServer=\nPublisher=\n";
+    text += "Password=Kiwo\nUpdateServer=" + updateServer + "\nPublisher=\n";
     Write(Bin(QStringLiteral("LumoKNX.ini")), text);
   }
 
@@ -138,6 +139,32 @@ TEST(Startup, FirstStartWithoutScaleFileShowsTheScaleDialogInFront) {
   EXPECT_EQ(Text(r.out), ">>>\n<<<\n");
   EXPECT_NE(r.err.indexOf("front: ScaleWindow"), -1) << Text(r.err);
   EXPECT_TRUE(QFileInfo(inst.AppDataFolder()).isDir());
+}
+
+// The main window closed while the update check still waits for its server: the program ends
+// once the check has given up, as it would had the loop been running.
+TEST(Startup, ClosingTheMainWindowDuringTheUpdateCheckEndsTheProgram) {
+  QTemporaryDir dir;
+  const QString scenario = dir.filePath(QStringLiteral("scenario.json"));
+  Installation::Write(scenario, R"({"ver": {"stall": true}})");
+  QProcess server;
+  server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  server.start(QStringLiteral("/usr/bin/python3"),
+               {testing_support::SourcePath(QStringLiteral("tests/peers/update_server.py")), scenario,
+                dir.filePath(QStringLiteral("requests.log"))});
+  ASSERT_TRUE(server.waitForStarted(10000));
+  ASSERT_TRUE(server.waitForReadyRead(10000));
+  const QByteArray port = server.readLine().trimmed();
+  Installation inst;
+  inst.WriteScaleFile("0");
+  inst.WriteIni(KeyTable(inst.Key()), QByteArray::number(kOffset), "127.0.0.1:" + port);
+  const ProcessResult r = inst.Start(300, 20000);
+  server.kill();
+  server.waitForFinished(5000);
+  ASSERT_FALSE(r.timedOut) << "the program went on without a window";
+  EXPECT_EQ(r.exitCode, 0) << Text(r.err);
+  EXPECT_EQ(Text(r.out), ">>>\n<<<\n");
+  EXPECT_NE(r.err.indexOf("front: MainWindow"), -1) << Text(r.err);
 }
 
 // Both application objects get the command line as it was given: the toolkit's own options

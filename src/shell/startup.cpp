@@ -80,7 +80,8 @@ void MakeWindows() {
   dl->setWindowFlags(Qt::WindowMinMaxButtonsHint);
 }
 
-// Test hook: LUMOKNX_TEST_CLOSE_MS=N closes the program's windows N ms into the event loop, as
+// Test hook: LUMOKNX_TEST_CLOSE_MS=N closes the program's windows N ms after the windows are up
+// (as soon as an event loop runs then: the update check's wait for its server counts), as
 // a user would (the window in front first, the main window last), after writing the object
 // name of the window in front as "front: <name>" and that of the window the screen shows at
 // its centre as "on top: <name>" to standard error. Without the variable nothing happens.
@@ -158,10 +159,12 @@ void RunProgram(int argc, char** argv) {
     CSS = StyleSheet();
     app->setStyleSheet(CSS);
     Key_Disable();
+    ArmCloseHook();
     window->Check_Ver();
     WriteLine(QStringLiteral("<<<"));
-    ArmCloseHook();
-    app->exec();
+    // The update check waits for its server on a local event loop; a main window closed during
+    // that wait has spent its request to end the loop already, so none is started.
+    if (window->isVisible()) app->exec();
   } catch (...) {
     WriteTrace();
   }
