@@ -46,15 +46,7 @@ inline QString NewLoopbackAddress() {
       .arg(QRandomGenerator::global()->bounded(2, 250));
 }
 
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QTest::qWait(10);
-  }
-  return true;
-}
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 5000) { return testing_support::Eventually(done, ms); }
 
 class LinkTest : public ::testing::Test {
  protected:

@@ -18,18 +18,7 @@
 
 namespace monitor_peer {
 
-// Lets events run until `condition` holds or `timeoutMs` passed; whether it held. (QTRY_*
-// report to QtTest's log, which GoogleTest does not see.)
-template <class F>
-bool Eventually(F condition, int timeoutMs = 3000) {
-  QElapsedTimer clock;
-  clock.start();
-  for (;;) {
-    if (condition()) return true;
-    if (clock.elapsed() > timeoutMs) return false;
-    QTest::qWait(5);
-  }
-}
+using testing_support::Eventually;
 
 class Peer {
  public:

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include <QListWidget>
 #include <QMutexLocker>
 #include <QTcpServer>
@@ -135,7 +137,7 @@ TEST(Threads, DrawerFindsNoWindowFirstAndDrawsOnceItIsPublished) {
   QListWidget* list = ::W<QListWidget>(w.main.get(), "KNX_Tcp");
   EXPECT_EQ(list->count(), 0);
   window = w.main.get();
-  QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, 2000);
+  EXPECT_TRUE(testing_support::Eventually([&] { return list->count() == 1; }, 2000));
   EXPECT_EQ(Waiting(KNX_BUFF, KNX_BUFF_LOCK), 0);
   s.ACTIVE = 0;
   EXPECT_TRUE(s.wait(2000));

@@ -1,6 +1,8 @@
 #include "test_support.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTest>
 
 namespace testing_support {
 
@@ -31,6 +33,16 @@ ProcessResult Run(const QString& program, const QStringList& args, const QByteAr
   result.crashed = p.exitStatus() == QProcess::CrashExit;
   result.exitCode = p.exitCode();
   return result;
+}
+
+bool Eventually(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > timeoutMs) return false;
+    QTest::qWait(5);
+  }
+  return true;
 }
 
 ProcessResult Python(const QString& script, const QStringList& args, const QByteArray& input) {

@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace testing_support {
 
@@ -27,6 +28,10 @@ struct ProcessResult {
 ProcessResult Run(const QString& program, const QStringList& args, const QByteArray& input = {},
                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
                   int timeoutMs = 60000, const QString& workingDir = QString());
+
+// Lets events run until `done` holds or `timeoutMs` passed; whether it held. (QtTest's
+// QTRY_* macros report to QtTest's log, which GoogleTest does not see.)
+bool Eventually(const std::function<bool()>& done, int timeoutMs = 5000);
 
 // Runs Debian's /usr/bin/python3 on a script (path) with arguments.
 ProcessResult Python(const QString& script, const QStringList& args = {}, const QByteArray& input = {});
