@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "shell/record_text.h"
+#include "shell/xlsx.h"  // NumberText: Python's float repr
 
 namespace {
 
@@ -132,48 +133,6 @@ void PrintText(std::string& out, const std::string& text) {
   out += static_cast<char>(enclosing);
 }
 
-// Python's float repr: the shortest round-trip digits, positional from 1e-4 up to
-// below 1e16, exponent form (two exponent digits at least) otherwise.
-void PrintFloat(std::string& out, double v) {
-  if (std::isnan(v)) {
-    out += "nan";
-    return;
-  }
-  if (std::isinf(v)) {
-    out += v < 0 ? "-inf" : "inf";
-    return;
-  }
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string sci(buf, res.ptr);  // [-]d[.ddd]e[+-]xx
-  std::string sign;
-  if (!sci.empty() && sci[0] == '-') {
-    sign = "-";
-    sci.erase(0, 1);
-  }
-  const size_t e = sci.find('e');
-  std::string digits = sci.substr(0, e);
-  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
-  const int exp = std::stoi(sci.substr(e + 1));
-  out += sign;
-  if (v == 0.0 || (exp >= -4 && exp < 16)) {
-    const int point = exp + 1;  // digits before the decimal point
-    if (point <= 0) {
-      out += "0." + std::string(static_cast<size_t>(-point), '0') + digits;
-    } else if (static_cast<size_t>(point) >= digits.size()) {
-      out += digits + std::string(static_cast<size_t>(point) - digits.size(), '0') + ".0";
-    } else {
-      out += digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
-    }
-  } else {
-    out += digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    char ex[16];
-    std::snprintf(ex, sizeof ex, "e%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
-    out += ex;
-  }
-}
-
 // Whole numbers, and what the library never holds, as Python prints them.
 void PrintScalar(std::string& out, const Ordered& value) {
   switch (value.type()) {
@@ -184,7 +143,7 @@ void PrintScalar(std::string& out, const Ordered& value) {
       out += std::to_string(value.get<std::uint64_t>());
       break;
     case Ordered::value_t::number_float:
-      PrintFloat(out, value.get<double>());
+      out += NumberText(value.get<double>());
       break;
     case Ordered::value_t::boolean:
       out += value.get<bool>() ? "True" : "False";
