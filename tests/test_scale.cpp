@@ -180,6 +180,8 @@ TEST(ScaleStep, WorkOutScaleFromFileOrHeight) {
       {"2.5", QByteArray("2.5"), 1080, 5, false, "1.5"},
       {"garbage", QByteArray("abc"), 1080, 5, false, "1.5"},
       {"empty", QByteArray(""), 900, 2, false, "1.2"},
+      {"above the slider", above, 1080, 5, false, "1.5"},
+      {"below the slider", below, 1080, 5, false, "1.5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,19 +194,6 @@ TEST(ScaleStep, WorkOutScaleFromFileOrHeight) {
     EXPECT_EQ(RESF, c.fromFile);
     EXPECT_DOUBLE_EQ(RE, 1.0 + c.step / 10.0);
     EXPECT_EQ(qgetenv("QT_SCALE_FACTOR"), QByteArray(c.factor));
-  }
-  // A stored step the slider cannot show is held at the nearest end of its range, and still
-  // counts as stored: the dialog does not open by itself.
-  for (const auto& [content, step] : {std::pair<QByteArray, int>{above, range->maximum}, {below, range->minimum},
-                                      {"40", range->maximum}, {"-10", range->minimum}}) {
-    SCOPED_TRACE(content.toStdString());
-    AppData appData;
-    appData.WriteScaleFile(content);
-    RESF = false;
-    WorkOutScale(1080);
-    EXPECT_EQ(RES, step);
-    EXPECT_TRUE(RESF);
-    EXPECT_EQ(qgetenv("QT_SCALE_FACTOR"), scaling::ScaleText(1.0 + step / 10.0).toLatin1());
   }
   // A computed step the slider cannot show is held at the nearest end of its range.
   for (const auto& [height, step] : {std::pair<int, int>{2952, range->maximum}, {100, range->minimum}}) {

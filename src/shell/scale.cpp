@@ -95,9 +95,8 @@ std::optional<int> ReadStepFile(const QString& path, const std::optional<StepRan
   const QByteArray content = file.read(kMaxScaleFile + 1);
   if (content.size() > kMaxScaleFile) return std::nullopt;
   const std::optional<int> step = ParseStep(content);
-  // A step the slider cannot show would make the dialog rewrite it unasked: the nearest one it
-  // can show stands for it.
-  if (step && range) return range->Clamp(*step);
+  // A step the slider cannot show would make the dialog rewrite it unasked: not a usable file.
+  if (step && range && !range->Contains(*step)) return std::nullopt;
   return step;
 }
 

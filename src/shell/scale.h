@@ -56,7 +56,7 @@ QString StepFilePath();
 // The range of the dialog's slider as "_scale.ui" in the program folder gives it; none when the
 // file or its slider cannot be read.
 std::optional<StepRange> SliderRange();
-// The step stored in the scale file, when it can be read, held inside `range` (when known).
+// The step stored in the scale file, when it can be read and lies inside `range` (when known).
 std::optional<int> ReadStepFile(const QString& path, const std::optional<StepRange>& range);
 
 }  // namespace scaling
