@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include "files/esf.h"
+#include "files/file_dialog.h"
+#include "test_support.h"
 #include "tree_fixture.h"
 
 namespace {
@@ -252,6 +254,63 @@ TEST_F(ContextMenu, PortEntries) {
   EXPECT_EQ(dialogs, 0);
   esf->hide();
   esf = nullptr;
+}
+
+// While ESF is empty, picking starts with the export's file dialog; loading alone opens no picker.
+TEST_F(ContextMenu, PortEntriesWithoutAddresses) {
+  Make();
+  Zone("Zone1")["A"]["r"] = Device("relay", {"on"});
+  M().Show();
+  auto picker = std::make_unique<Esf>();
+  esf = picker.get();
+  struct Case {
+    const char* entry;
+    bool chooseFile;   // the dialog answers with an export, else it is cancelled
+    bool pickerShown;
+  };
+  const QString path = testing_support::SourcePath("tests/data/ets_export_lf.esf");
+  for (const Case& c : {Case{"Выбрать из esf", false, false}, Case{"Выбрать из esf", true, true},
+                        Case{"Загрузить esf", true, false}}) {
+    SCOPED_TRACE(std::string(c.entry) + (c.chooseFile ? " chosen" : " cancelled"));
+    ESF.clear();
+    esf->Return.reset();
+    int asked = 0;
+    files::SetFileDialog([&](files::FileDialogKind, QWidget*, const QString&, const QString&, const QString&) {
+      ++asked;
+      return c.chooseFile ? path : QString();
+    });
+    SelectPort(1, 1);
+    RightClick(Port(), {c.entry});
+    files::SetFileDialog(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ESF.isEmpty(), !c.chooseFile);
+    EXPECT_EQ(esf->isVisible(), c.pickerShown);
+    if (c.pickerShown) {
+      EXPECT_EQ(esf->Return, QString("main"));
+      EXPECT_EQ(W<QListWidget>(esf, "Esf")->count(), ESF.size());
+    }
+    esf->hide();
+  }
+  esf = nullptr;
+  ESF.clear();
+}
+
+// A zone named by the empty text: both zone entries change and redraw nothing.
+TEST_F(ContextMenu, ZoneEntriesWithAnEmptyZoneName) {
+  Make();
+  M().Devices = Ordered::object();
+  M().Devices[""]["A"]["d"] = Device("relay", {"on"});
+  M().Devices["Other"]["B"]["e"] = Device("relay", {"on"});
+  M().Station_Cur = "";
+  M().Show();
+  ASSERT_EQ(Current(List("Station")), "");
+  const Ordered before = M().Devices;
+  for (const char* entry : {"Очистить", "Скопировать все устройства"}) {
+    QListWidgetItem* first = List("Station")->item(0);
+    EXPECT_EQ(RightClick(List("Station"), {entry}), QStringList({kZoneMenu})) << entry;
+    EXPECT_EQ(M().Devices, before) << entry;
+    EXPECT_EQ(List("Station")->item(0), first) << entry;  // not redrawn
+  }
 }
 
 }  // namespace
