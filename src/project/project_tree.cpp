@@ -14,6 +14,16 @@ std::optional<QString> CurrentText(const QListWidget* list) {
   return std::nullopt;
 }
 
+// Stores the text of the list's current item as the name of its level; false (nothing to
+// redraw) when the list has no current item or the name is the stored one already.
+template <typename Name>
+bool TakeCurrent(const QListWidget* list, Name& stored) {
+  const auto text = CurrentText(list);
+  if (!text || text == stored) return false;
+  stored = *text;
+  return true;
+}
+
 // Moves the value under `old` to the end of `level` under `fresh`; refused (false) when
 // `fresh` is taken already, the unchanged name included, or `old` names nothing.
 bool Rename(Ordered& level, const std::optional<QString>& old, const QString& fresh) {
@@ -29,10 +39,7 @@ bool Rename(Ordered& level, const std::optional<QString>& old, const QString& fr
 void Main::Station_Click(int, int) {
   if (Changing) return;
   try {
-    const auto text = CurrentText(W<QListWidget>(this, "Station"));
-    if (!text || *text == Station_Cur) return;
-    Station_Cur = *text;
-    Show();
+    if (TakeCurrent(W<QListWidget>(this, "Station"), Station_Cur)) Show();
   } catch (...) {
     // Selection errors are dropped.
   }
@@ -41,10 +48,7 @@ void Main::Station_Click(int, int) {
 void Main::Room_Click(int, int) {
   if (Changing) return;
   try {
-    const auto text = CurrentText(W<QListWidget>(this, "Room"));
-    if (!text || text == Room_Cur) return;
-    Room_Cur = *text;
-    Show();
+    if (TakeCurrent(W<QListWidget>(this, "Room"), Room_Cur)) Show();
   } catch (...) {
   }
 }
@@ -52,10 +56,7 @@ void Main::Room_Click(int, int) {
 void Main::Device_Click(int, int) {
   if (Changing) return;
   try {
-    const auto text = CurrentText(W<QListWidget>(this, "Device"));
-    if (!text || text == Device_Cur) return;
-    Device_Cur = *text;
-    Show();
+    if (TakeCurrent(W<QListWidget>(this, "Device"), Device_Cur)) Show();
   } catch (...) {
   }
 }
