@@ -161,7 +161,9 @@ TEST_F(MonitorTest, PendingTextIsBoundedInCharacters) {
     QByteArray character;
   };
   for (const Case& c : {Case{"KNX monitor, two-byte characters", 17103, QStringLiteral("ж").toUtf8()},
-                       Case{"event monitor, cp1251", 17104, QByteArray("a")}}) {
+                       Case{"event monitor, cp1251", 17104, QByteArray("a")},
+                       // bytes that are no character at all still fill the pending text
+                       Case{"KNX monitor, stray continuation bytes", 17103, QByteArray::fromHex("80")}}) {
     SCOPED_TRACE(c.name);
     peer_->Forget();
     ASSERT_TRUE(peer_->SendHex(c.port, c.character.repeated(100000)));

@@ -109,9 +109,25 @@ TEST(MonitorText, WholeLinesAreTakenAndTheTailWaits) {
 }
 
 TEST(MonitorText, PendingCharactersCountCharactersNotBytes) {
-  EXPECT_EQ(MonitorCharCount(QString(10, QChar(0x0436)).toUtf8(), MonitorEncoding::Utf8), 10);
-  EXPECT_EQ(MonitorCharCount(Hex("d0"), MonitorEncoding::Utf8), 1);  // a cut character counts once
-  EXPECT_EQ(MonitorCharCount(Hex("c7e0eb"), MonitorEncoding::Cp1251), 3);
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    MonitorEncoding encoding;
+    qint64 count;
+  };
+  const Case cases[] = {
+      {"two-byte characters", QString(10, QChar(0x0436)).toUtf8(), MonitorEncoding::Utf8, 10},
+      {"a cut character counts once", Hex("d0"), MonitorEncoding::Utf8, 1},
+      {"three- and four-byte characters", Hex("e282acf09f9880"), MonitorEncoding::Utf8, 2},
+      // Bytes that never make a character still count, so they cannot pile up without bound.
+      {"stray continuation bytes", Hex("808080"), MonitorEncoding::Utf8, 3},
+      {"a lead byte takes no more than its own", Hex("d0b6b6"), MonitorEncoding::Utf8, 2},
+      {"cp1251 byte by byte", Hex("c7e0eb"), MonitorEncoding::Cp1251, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MonitorCharCount(c.bytes, c.encoding), c.count);
+  }
 }
 
 TEST(MonitorText, CommandsEncodeInTheMonitorEncoding) {

@@ -133,8 +133,17 @@ QStringList TakeMonitorLines(QByteArray& pending, MonitorEncoding encoding) {
 
 qint64 MonitorCharCount(const QByteArray& bytes, MonitorEncoding encoding) {
   if (encoding == MonitorEncoding::Cp1251) return bytes.size();
+  // A lead byte and the continuation bytes it takes are one character; any other byte counts
+  // alone, so that stray continuation bytes cannot pile up uncounted.
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const int n = bytes.size();
   qint64 count = 0;
-  for (const char b : bytes)
-    if (!Continuation(static_cast<unsigned char>(b))) ++count;
+  int i = 0;
+  while (i < n) {
+    const unsigned char c = s[i++];
+    ++count;
+    const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    for (int k = 0; k < more && i < n && Continuation(s[i]); ++k) ++i;
+  }
   return count;
 }

@@ -19,6 +19,6 @@ QByteArray EncodeMonitorText(const QString& text, MonitorEncoding encoding);
 // complete line does not decode; `pending` then keeps only the incomplete tail.
 QStringList TakeMonitorLines(QByteArray& pending, MonitorEncoding encoding);
 
-// Characters that the bytes of an incomplete line stand for (UTF-8: every byte that starts a
-// character).
+// Characters that the bytes of an incomplete line stand for (UTF-8: a lead byte with its
+// continuation bytes is one, every other byte one of its own).
 qint64 MonitorCharCount(const QByteArray& bytes, MonitorEncoding encoding);
