@@ -224,4 +224,28 @@ class MainFixture : public ::testing::Test {
   std::unique_ptr<Main> main_;
 };
 
+// A main window with one room, for the tests of the port table.
+class PortFixture : public MainFixture {
+ protected:
+  void SetUp() override {
+    MainFixture::SetUp();
+    Rooms("Zone1", {"Kitchen"});
+  }
+  // The table row of a parameter of the current device.
+  int RowOf(const QString& param) {
+    for (int r = 1; r < Port()->rowCount(); ++r)
+      if (Port()->item(r, 0) && Port()->item(r, 0)->text() == param) return r;
+    ADD_FAILURE() << "no row " << param.toStdString();
+    return -1;
+  }
+  Ordered& Param(const QString& param) {
+    return M().Devices[S(M().Station_Cur)][S(*M().Room_Cur)][S(*M().Device_Cur)]["INST"][S(param)];
+  }
+  // Sets fields of a parameter record and redraws, as a starting state.
+  void Given(const QString& param, std::initializer_list<std::pair<const char*, const char*>> fields) {
+    for (const auto& f : fields) Param(param)[f.first] = f.second;
+    M().Show();
+  }
+};
+
 }  // namespace fixture

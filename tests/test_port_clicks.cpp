@@ -4,28 +4,8 @@
 #include "dialogs/macro.h"
 #include "dialogs/tts.h"
 
-using fixture::MainFixture;
-
-
-class PortClicks : public MainFixture {
+class PortClicks : public fixture::PortFixture {
  protected:
-  void SetUp() override {
-    MainFixture::SetUp();
-    Rooms("Zone1", {"Kitchen"});
-  }
-  int RowOf(const QString& param) {
-    for (int r = 1; r < Port()->rowCount(); ++r)
-      if (Port()->item(r, 0) && Port()->item(r, 0)->text() == param) return r;
-    ADD_FAILURE() << "no row " << param.toStdString();
-    return -1;
-  }
-  Ordered& Param(const QString& param) {
-    return M().Devices[S(M().Station_Cur)][S(*M().Room_Cur)][S(*M().Device_Cur)]["INST"][S(param)];
-  }
-  void Given(const QString& param, std::initializer_list<std::pair<const char*, const char*>> fields) {
-    for (const auto& f : fields) Param(param)[f.first] = f.second;
-    M().Show();
-  }
   void Click(int row, int column) {
     QTableWidgetItem* cell = Port()->item(row, column);
     ASSERT_NE(cell, nullptr);

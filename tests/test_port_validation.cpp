@@ -2,8 +2,6 @@
 
 #include "device_fixture.h"
 
-using fixture::MainFixture;
-
 namespace {
 
 struct Case {
@@ -14,28 +12,11 @@ struct Case {
 
 }  // namespace
 
-class PortValidation : public MainFixture {
+class PortValidation : public fixture::PortFixture {
  protected:
-  void SetUp() override {
-    MainFixture::SetUp();
-    Rooms("Zone1", {"Kitchen"});
-  }
-  int RowOf(const QString& param) {
-    for (int r = 1; r < Port()->rowCount(); ++r)
-      if (Port()->item(r, 0) && Port()->item(r, 0)->text() == param) return r;
-    ADD_FAILURE() << "no row " << param.toStdString();
-    return -1;
-  }
   QString CellText(const QString& param, int column) {
     QTableWidgetItem* cell = Port()->item(RowOf(param), column);
     return cell ? cell->text() : QStringLiteral("<no cell>");
-  }
-  Ordered& Param(const QString& param) { return CurrentDevice()["INST"][S(param)]; }
-  Ordered& CurrentDevice() { return M().Devices[S(M().Station_Cur)][S(*M().Room_Cur)][S(*M().Device_Cur)]; }
-  // Sets fields of a parameter record and redraws, as a starting state.
-  void Given(const QString& param, std::initializer_list<std::pair<const char*, const char*>> fields) {
-    for (const auto& f : fields) Param(param)[f.first] = f.second;
-    M().Show();
   }
   // A user edit arriving at a selected cell; returns whether a trace was written.
   bool Type(const QString& param, int column, const QString& text) {
@@ -73,6 +54,9 @@ TEST_F(PortValidation, GroupAddressesInSetAndState) {
       {"a/1/1", "1/1/1", false},       {"1//1", "1/1/1", false},    {"1/2/", "1/1/1", false},
       {" 1/2/3", " 1/2/3", false},     {"1/2/3 ", "1/2/3 ", false}, {"+1/2/3", "+1/2/3", false},
       {" ", "1/1/1", false},           {"", "", false},             {"1.5/2/3", "1/1/1", false},
+      // Each part is a whole number, which may carry blanks around it: stored as typed.
+      {"1/ 2 /3", "1/ 2 /3", false},   {" 31 / 7 / 255 ", " 31 / 7 / 255 ", false},
+      {"1/- 2/3", "1/1/1", false},     {"1/2 2/3", "1/1/1", false},
   };
   RunCases("on", 1, "SET", cases, {{"SET", "1/1/1"}});
   RunCases("on", 2, "STATE", cases, {{"STATE", "1/1/1"}});
@@ -113,6 +97,14 @@ TEST_F(PortValidation, MaximumAgainstTemplateAndRowMinimum) {
   // An empty MIN counts as 1.
   RunCases("level", 5, "MAX", {{"0", "50", false}, {"1", "1", false}, {"100", "100", false}},
            {{"MIN", ""}, {"MAX", "50"}});
+}
+
+// The limits are checked against the template under the parameter name alone, also for a
+// parameter that creation built from a type's own template (here 5..30 against 0..50).
+TEST_F(PortValidation, LimitsAreCheckedAgainstTheTemplateByName) {
+  Add("Mixed");
+  RunCases("temperature", 4, "MIN", {{"2", "2", false}, {"-1", "15", false}}, {{"MIN", "15"}, {"MAX", "40"}});
+  RunCases("temperature", 5, "MAX", {{"45", "45", false}, {"51", "40", false}}, {{"MIN", "15"}, {"MAX", "40"}});
 }
 
 TEST_F(PortValidation, APlaceholderTemplateLimitRefusesEveryValue) {
