@@ -364,6 +364,23 @@ TEST_F(MakeUp, AHiddenDialogEndsTheWait) {
   EXPECT_EQ(Room("Zone1", "Kitchen").at("Conditioner").at("CODE"), "cnd_mfs");
 }
 
+// Something that redraws another room while the dialog is open (the controller's data
+// arriving) does not send the new device elsewhere or open another device's name.
+TEST_F(MakeUp, TheNewDeviceIsCurrentInItsRoomAfterTheWait) {
+  Rooms("Zone1", {"Kitchen", "Hall"});
+  M().Devices["Zone1"]["Hall"]["Lamp"] = Ordered{{"INST", Ordered::object()}, {"CODE", "relay"}};
+  AddWith("Conditioner", {[this] {
+    M().Room_Cur = QStringLiteral("Hall");
+    M().Show();
+  }, CloseButton});
+  EXPECT_TRUE(Room("Zone1", "Kitchen").contains("Conditioner"));
+  EXPECT_EQ(Room("Zone1", "Hall").size(), 1u);
+  EXPECT_EQ(M().Room_Cur.value_or(QString()), "Kitchen");
+  EXPECT_EQ(M().Device_Cur.value_or(QString()), "Conditioner");
+  ASSERT_NE(List("Device")->currentItem(), nullptr);
+  EXPECT_EQ(List("Device")->currentItem()->text(), "Conditioner");
+}
+
 TEST_F(MakeUp, AFreshDialogShowsYesAndHasNoTitleButtons) {
   Tms fresh;
   auto* port = W<QTableWidget>(&fresh, "Port");

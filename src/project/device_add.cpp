@@ -151,6 +151,10 @@ void Main::Device_Add() {
     Ordered& target = (*zone)[S(roomName)];
     if (target.contains(S(name))) name = UniqueName(target, base);
     target[S(name)] = std::move(record);
+    // The room the device went into stays current, even if a redraw meanwhile moved the
+    // selection: the name editor below must open on the new device.
+    Station_Cur = zoneName;
+    Room_Cur = roomName;
     Device_Cur = name;
 
     Show();
