@@ -325,6 +325,18 @@ TEST_F(ProjectFiles, AFailedSaveSaysSoAndLeavesThePreviousFile) {
   EXPECT_EQ(ReadAll(path), QByteArray("previous file"));
 }
 
+TEST_F(ProjectFiles, AProjectTooLargeToOpenAgainIsNotSaved) {
+  const QString path = Path(QStringLiteral("old.lumoknx"));
+  ASSERT_TRUE(WriteAll(path, "previous file"));
+  // Pictures whose token would pass the size that opening reads.
+  main->Pics = QByteArray(static_cast<int>(project_file::kMaxFileSize / 4 * 3), 'p');
+  SaveTo(path);
+  main->Pics.clear();
+  EXPECT_EQ(Status(), QStringLiteral("Ошибка сохранения файла"));
+  EXPECT_EQ(ReadAll(path), QByteArray("previous file"));
+  EXPECT_FALSE(QFileInfo::exists(StateFile()));
+}
+
 TEST_F(ProjectFiles, DialogsStartAtTheRememberedPathAndCancellingChangesNothing) {
   const QString path = Path(QStringLiteral("a.lumoknx"));
 

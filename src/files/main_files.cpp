@@ -70,7 +70,11 @@ void Main::Save_Clicked() {
     if (path.isEmpty()) return;
     // The whole token exists before the file is touched, and the old file is replaced only
     // once the new one is completely written.
-    const QByteArray token = Cipher().encrypt(project_file::Plaintext(Devices, Ts, Pics));
+    const QByteArray plaintext = project_file::Plaintext(Devices, Ts, Pics);
+    // A file that opening would refuse as too large is not written at all.
+    if (Fernet::TokenLength(plaintext.size()) > project_file::kMaxFileSize)
+      throw Error(QStringLiteral("the project is too large for a project file"));
+    const QByteArray token = Cipher().encrypt(plaintext);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) throw Error(file.errorString());
     if (file.write(token) != token.size()) throw Error(file.errorString());
