@@ -60,6 +60,23 @@ TEST(PagesRecord, SameRoomNamesGetTheZoneInTheirTitle) {
   EXPECT_EQ(r.pages["Zone3.Кухня"]["NAME"], "Кухня 3");
 }
 
+TEST(PagesRecord, ZoneWordLeavesTheSecondTitleInOnePass) {
+  // The text of each later title as (room + " " + zone).replace("Zone", "") gives it.
+  struct Case {
+    const char* zone;
+    const char* title;
+  };
+  const Case cases[] = {{"ZoZonene", "Кухня Zone"}, {"ZoneZone", "Кухня "}, {"Zon", "Кухня Zon"},
+                        {"Этаж Zone 2", "Кухня Этаж  2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    Ordered devices = J(R"({"Zone1": {"Кухня": {}}})");
+    devices[c.zone]["Кухня"] = Ordered::object();
+    const Reconciled r = Rec(devices);
+    EXPECT_EQ(r.pages[std::string(c.zone) + ".Кухня"]["NAME"], c.title);
+  }
+}
+
 TEST(PagesRecord, StoredPagesKeepTitlesVisibilityFlagsAndCameras) {
   const Ordered devices = J(R"({"Zone1": {"A": {"L": {}, "New": {}}, "B": {"X": {}}}})");
   const Ordered stored = J(R"({

@@ -45,6 +45,17 @@ bool TitleTaken(const Ordered& pages, const Ordered& title) {
   return false;
 }
 
+// Every "Zone" of the text goes, in one pass: letters that close up around a removed one stay.
+std::string WithoutZoneWord(const std::string& text) {
+  const std::string word = "Zone";
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(word, from)) != std::string::npos; from = at + word.size())
+    out.append(text, from, at - from);
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
 QList<QByteArray> SplitAt(const QByteArray& bytes, const QByteArray& separator) {
   QList<QByteArray> parts;
   int from = 0;
@@ -78,10 +89,7 @@ void Reconcile(const Ordered& devices, const Ordered& mainPages, const QByteArra
       Ordered& page = into.pages[key];
 
       std::string title = r;
-      if (TitleTaken(into.pages, r)) {
-        title = r + " " + z;
-        for (std::size_t at; (at = title.find("Zone")) != std::string::npos;) title.erase(at, 4);
-      }
+      if (TitleTaken(into.pages, r)) title = WithoutZoneWord(r + " " + z);
       page[kName] = title;
       page[kVis] = "yes";
       const Ordered* stored = StoredPage(mainPages, key);
