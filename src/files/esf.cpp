@@ -8,6 +8,7 @@
 #include "dialogs/macro.h"
 #include "dialogs/rgb.h"
 #include "files/esf_reader.h"
+#include "files/first_cell.h"
 #include "project/main_window.h"
 #include "shell/instances.h"
 #include "shell/state.h"
@@ -53,12 +54,7 @@ void Esf::Esf_doubleClicked() {
     if (!entry) throw Error(QStringLiteral("no entry picked"));
     const QString address = esf_reader::Address(entry->text());
     if (Return) {
-      if (QTableWidget* table = TargetTable(*Return)) {
-        const QList<QTableWidgetItem*> selected = table->selectedItems();
-        if (selected.isEmpty()) throw Error(QStringLiteral("no selected cell in the target table"));
-        // The table's item-changed handler judges and stores the address.
-        selected.first()->setText(address);
-      }
+      if (QTableWidget* table = TargetTable(*Return)) files::WriteIntoFirstSelected(table, address);
     }
   } catch (...) {
     WriteTrace();

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 
 #include "dialogs/macro.h"
+#include "files/first_cell.h"
 #include "project/main_window.h"
 #include "shell/instances.h"
 #include "shell/trace.h"
@@ -70,10 +71,7 @@ void Proj::Proj_doubleClicked() {
       if (end >= 0) value.truncate(end);
       if (!value.isEmpty()) {
         if (!macro) throw Error(QStringLiteral("the macro window is not made"));
-        const QList<QTableWidgetItem*> selected = W<QTableWidget>(macro, "Port")->selectedItems();
-        if (selected.isEmpty()) throw Error(QStringLiteral("no selected cell in the macro steps"));
-        // The macro editor's item-changed handler judges and stores the address.
-        selected.first()->setText(value);
+        files::WriteIntoFirstSelected(W<QTableWidget>(macro, "Port"), value);
       }
     }
   } catch (...) {
