@@ -176,14 +176,7 @@ TEST_F(LinkTest, DownloadReplacesTreePagesAndPicturesTogether) {
       {"pages not JSON", Fields({"DL", tree.constData(), "{x"}), true, "{}", ""},
       {"pages not UTF-8, pictures empty", Fields({"DL", tree.constData(), Hex("\xc3"), ""}), true, "{}", ""},
   };
-  QJsonArray replies;
-  for (const Case& c : cases) replies.append(QJsonArray{Send(c.reply)});
-  // Each DL request gets the next reply: one connection per case.
-  QJsonArray connects;
-  for (const Case& c : cases) connects.append(QJsonArray{});
-  StartPeer(Script({{"connects", connects}}));
-  StopPeer();
-
+  // One stand-in per case, each answering the DL request with the case's reply.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartPeer(Script({{"on_message", QJsonObject{{"DL", QJsonArray{Send(c.reply)}}}}}));

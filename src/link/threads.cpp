@@ -14,16 +14,6 @@
 #include "shell/trace.h"
 
 namespace {
-// A queued call that fails must not unwind through the event loop.
-template <class F>
-void Guarded(F step) {
-  try {
-    step();
-  } catch (...) {
-    WriteTrace();
-  }
-}
-
 constexpr int kTimeoutMs = 2000;
 constexpr int kReceiveMax = 1000000;
 // The receive wait is shorter than the socket time-out so that the stop flag is seen soon.
