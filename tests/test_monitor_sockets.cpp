@@ -191,6 +191,27 @@ TEST_F(MonitorTest, LinkDownClosesBothMonitors) {
   for (const QString& e : peer_->Events()) EXPECT_FALSE(e.startsWith(QLatin1String("COMMAND"))) << e.toStdString();
 }
 
+// Connect to another controller while connected: the link is closed and reopened at once,
+// quicker than a pass of the monitors, and both follow it to the new controller.
+TEST_F(MonitorTest, ReconnectToAnotherControllerMovesBothMonitors) {
+  Peer other(QStringLiteral("127.61.3.2"));
+  ASSERT_TRUE(other.Ready());
+  Connect();
+  peer_->Forget();
+  link_->Down();
+  ASSERT_TRUE(link_->Up(other.Host()));
+  EXPECT_TRUE(other.WaitFor(QStringLiteral("CONNECTED 17103"), 5000));
+  EXPECT_TRUE(other.WaitFor(QStringLiteral("CONNECTED 17104"), 5000));
+  EXPECT_TRUE(peer_->WaitFor(QStringLiteral("DISCONNECTED 17103"), 3000));
+  EXPECT_TRUE(peer_->WaitFor(QStringLiteral("DISCONNECTED 17104"), 3000));
+  EXPECT_TRUE(Eventually([&] { return TakeClearRequest(KnxBuffer()); }));
+  EXPECT_EQ(peer_->Count(QStringLiteral("CONNECTED 17103")), 0);
+  knx_.ACTIVE = 0;
+  lumo_.ACTIVE = 0;
+  EXPECT_TRUE(knx_.wait(5000));
+  EXPECT_TRUE(lumo_.wait(5000));
+}
+
 TEST_F(MonitorTest, ControllerClosingTheKnxPortReopensOnlyIt) {
   Connect();
   peer_->Forget();

@@ -20,9 +20,15 @@ TCP_Knx::TCP_Knx() : MonitorSocket(17103, MonitorEncoding::Utf8, KnxBuffer(), 0)
 
 TCP_Lumo::TCP_Lumo() : MonitorSocket(17104, MonitorEncoding::Cp1251, LumoBuffer(), 100) {}
 
-bool MonitorSocket::Linked() const {
+// Whether the controller link is up; for a connected monitor, whether it is still the link the
+// monitor was opened for. A reconnect, perhaps to another controller, can close and reopen the
+// link between two passes, and the monitor must not stay with the old controller.
+bool MonitorSocket::Linked(bool connected) const {
   const Uploader* up = UP;
-  return up && up->Linked();
+  if (!up) return false;
+  QMutexLocker guard(&up->lock);
+  if (!up->sock) return false;
+  return !connected || (!link_.owner_before(up->sock) && !up->sock.owner_before(link_));
 }
 
 bool MonitorSocket::Connected() const {
@@ -32,8 +38,8 @@ bool MonitorSocket::Connected() const {
 
 void MonitorSocket::run() {
   while (ACTIVE) {
-    const bool up = Linked();
     const bool connected = Connected();
+    const bool up = Linked(connected);
     if (!up && connected)
       Close();
     else if (up && !connected)
@@ -51,9 +57,15 @@ void MonitorSocket::Open() {
   buff.clear();
   if (pauseBeforeMs_) msleep(pauseBeforeMs_);
   msleep(100);
-  const Uploader* up = UP;
-  const std::optional<QString> address = up ? up->Address() : std::nullopt;
-  if (!address || !Linked()) return;
+  std::optional<QString> address;
+  if (const Uploader* up = UP) {
+    QMutexLocker guard(&up->lock);
+    if (up->sock) {
+      address = up->IP;
+      link_ = up->sock;
+    }
+  }
+  if (!address) return;
   std::shared_ptr<LinkSocket> opened;
   try {
     opened = LinkSocket::Connect(*address, static_cast<quint16>(PORT), kTimeoutMs);

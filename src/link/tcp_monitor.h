@@ -44,7 +44,7 @@ class MonitorSocket : public QThread {
   void run() override;
 
  private:
-  bool Linked() const;
+  bool Linked(bool connected) const;
   bool Connected() const;
   void Open();
   void ReceiveOnce();
@@ -52,6 +52,8 @@ class MonitorSocket : public QThread {
   const MonitorEncoding encoding_;
   MonitorBuffer& buffer_;
   const int pauseBeforeMs_;
+  // The controller link this monitor was opened for; the monitor's own thread only.
+  std::weak_ptr<LinkSocket> link_;
 };
 
 // The KNX monitor socket (`TCP_KNX`).
