@@ -1,6 +1,5 @@
 #include "dialogs/mode.h"
 
-#include <QPushButton>
 #include <QTableWidget>
 
 #include "dialogs/dialog_frame.h"
@@ -8,10 +7,7 @@
 
 Mode::Mode() {
   try {
-    setupUi(this);
-    SetWindowIcon(this);
-    ClearTitleButtons(this);
-    connect(W<QPushButton>(this, "Close"), &QPushButton::clicked, this, [this] { Close_clicked(); });
+    BuildFrame(this);
     connect(W<QTableWidget>(this, "Port"), &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem* item) { Port_Changed(item); });
   } catch (...) {

@@ -1,6 +1,5 @@
 #include "dialogs/sonos.h"
 
-#include <QPushButton>
 #include <QStringList>
 #include <QTableWidget>
 
@@ -22,10 +21,7 @@ QMap<QString, QString> SchemeCycle() {
 
 // Unlike the other dialogs, a failure here is not caught: the start-up reports it and ends.
 Sonos::Sonos() {
-  setupUi(this);
-  SetWindowIcon(this);
-  ClearTitleButtons(this);
-  connect(W<QPushButton>(this, "Close"), &QPushButton::clicked, this, [this] { Close_clicked(); });
+  BuildFrame(this);
   connect(W<QTableWidget>(this, "Port"), &QTableWidget::clicked, this,
           [this](const QModelIndex& index) { Port_Clicked(index); });
   connect(W<QTableWidget>(this, "Port"), &QTableWidget::itemChanged, this,

@@ -1,9 +1,9 @@
 #include "dialogs/tms.h"
 
 #include <QCloseEvent>
-#include <QPushButton>
 #include <QTableWidget>
 
+#include "dialogs/dialog_frame.h"
 #include "shell/state.h"
 #include "shell/trace.h"
 
@@ -13,10 +13,7 @@ const char* const LABELS[3] = {"режим", "вентилятор", "датчи
 
 Tms::Tms() {
   try {
-    setupUi(this);
-    SetWindowIcon(this);
-    ClearTitleButtons(this);
-    connect(W<QPushButton>(this, "Close"), &QPushButton::clicked, this, [this] { Close_clicked(); });
+    BuildFrame(this);
     connect(W<QTableWidget>(this, "Port"), &QTableWidget::clicked, this,
             [this](const QModelIndex& index) { Port_Clicked(index); });
     Show();
