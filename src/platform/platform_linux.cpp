@@ -27,6 +27,7 @@ class LinuxServices final : public Services {
     child.setArguments(arguments);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    env.remove(QStringLiteral("QT_SCREEN_SCALE_FACTORS"));
     child.setProcessEnvironment(env);
     return child.startDetached();
   }

@@ -2,6 +2,12 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QTableView>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
 #include <QIcon>
 #include <QMap>
 #include <QMenuBar>
@@ -25,6 +31,52 @@ QByteArray ReadOne(const QString& name) {
   if (!f.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("cannot read designer file %1").arg(APP_PATH + name));
   return f.readAll();
 }
+// The part of QT_SCALE_FACTOR that Qt itself leaves undone. Qt 5 paints no device pixel ratio
+// below 1 (its painter takes it for 1 while sizes and clips shrink), so below 1 the start-up
+// cancels the factor with QT_SCREEN_SCALE_FACTORS (WorkOutScale) and the forms shrink here.
+qreal FormScale() {
+  const qreal wanted = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (wanted <= 0 || !screen) return 1;
+  return qMin(qreal(1), wanted / screen->devicePixelRatio());
+}
+
+int Scaled(int v, qreal f) { return v >= QWIDGETSIZE_MAX ? v : qRound(v * f); }
+QSize Scaled(const QSize& s, qreal f) { return {Scaled(s.width(), f), Scaled(s.height(), f)}; }
+
+void ScaleLayout(QLayout* layout, qreal f) {
+  const QMargins m = layout->contentsMargins();
+  layout->setContentsMargins(Scaled(m.left(), f), Scaled(m.top(), f), Scaled(m.right(), f), Scaled(m.bottom(), f));
+  if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+    if (grid->horizontalSpacing() > 0) grid->setHorizontalSpacing(Scaled(grid->horizontalSpacing(), f));
+    if (grid->verticalSpacing() > 0) grid->setVerticalSpacing(Scaled(grid->verticalSpacing(), f));
+  } else if (layout->spacing() > 0) {
+    layout->setSpacing(Scaled(layout->spacing(), f));
+  }
+}
+
+// Shrinks a form as QT_SCALE_FACTOR would: positions, sizes, size limits, spacings and fonts.
+void ScaleForm(QWidget* form, qreal f) {
+  QList<QWidget*> widgets = form->findChildren<QWidget*>();
+  widgets.prepend(form);
+  for (QWidget* w : widgets) {
+    const QRect g = w->geometry();
+    w->setMinimumSize(Scaled(w->minimumSize(), f));
+    w->setMaximumSize(Scaled(w->maximumSize(), f));
+    w->setGeometry(Scaled(g.x(), f), Scaled(g.y(), f), Scaled(g.width(), f), Scaled(g.height(), f));
+    if (w == form || w->testAttribute(Qt::WA_SetFont)) {
+      QFont font = w->font();
+      font.setPointSizeF(font.pointSizeF() * f);
+      w->setFont(font);
+    }
+    if (auto* table = qobject_cast<QTableView*>(w))
+      for (QHeaderView* header : {table->horizontalHeader(), table->verticalHeader()}) {
+        header->setMinimumSectionSize(Scaled(header->minimumSectionSize(), f));
+        header->setDefaultSectionSize(Scaled(header->defaultSectionSize(), f));
+      }
+  }
+  for (QLayout* layout : form->findChildren<QLayout*>()) ScaleLayout(layout, f);
+}
 }  // namespace
 
 void ReadDesignerFiles() {
@@ -42,6 +94,9 @@ void DesignerUi::setupUi(QMainWindow* window) {
   QUiLoader loader;
   QWidget* form = loader.load(&buffer, nullptr);
   if (!form) throw Error(QStringLiteral("cannot build %1: %2").arg(name, loader.errorString()));
+
+  const qreal scale = FormScale();
+  if (scale < 1) ScaleForm(form, scale);
 
   window->setObjectName(form->objectName());
   window->setWindowTitle(form->windowTitle());

@@ -145,6 +145,14 @@ void WorkOutScale(int screenHeight) {
   }
   RE = 1.0 + RES / 10.0;
   qputenv("QT_SCALE_FACTOR", scaling::ScaleText(RE).toLatin1());
+  // Qt 5 paints no device pixel ratio below 1: the screens' factor takes such a scale back
+  // out (one entry per screen, in screen order) and the designer forms shrink by it instead.
+  if (RE < 1.0) {
+    const QByteArray inverse = QByteArray::number(1.0 / RE, 'g', 17);
+    QByteArrayList perScreen;
+    for (int i = 0; i < 16; ++i) perScreen << inverse;
+    qputenv("QT_SCREEN_SCALE_FACTORS", perScreen.join(';'));
+  }
 }
 
 void SetHighDpiAttributes() {
