@@ -55,7 +55,8 @@ void ScaleLayout(QLayout* layout, qreal f) {
   }
 }
 
-// Shrinks a form as QT_SCALE_FACTOR would: positions, sizes, size limits, spacings and fonts.
+// Shrinks a form as QT_SCALE_FACTOR would: positions, sizes, size limits and spacings. Fonts
+// follow by themselves: the screens' factor lowers the logical dots per inch.
 void ScaleForm(QWidget* form, qreal f) {
   QList<QWidget*> widgets = form->findChildren<QWidget*>();
   widgets.prepend(form);
@@ -64,11 +65,6 @@ void ScaleForm(QWidget* form, qreal f) {
     w->setMinimumSize(Scaled(w->minimumSize(), f));
     w->setMaximumSize(Scaled(w->maximumSize(), f));
     w->setGeometry(Scaled(g.x(), f), Scaled(g.y(), f), Scaled(g.width(), f), Scaled(g.height(), f));
-    if (w == form || w->testAttribute(Qt::WA_SetFont)) {
-      QFont font = w->font();
-      font.setPointSizeF(font.pointSizeF() * f);
-      w->setFont(font);
-    }
     if (auto* table = qobject_cast<QTableView*>(w))
       for (QHeaderView* header : {table->horizontalHeader(), table->verticalHeader()}) {
         header->setMinimumSectionSize(Scaled(header->minimumSectionSize(), f));
