@@ -276,7 +276,9 @@ TEST_F(LinkTest, LinkCloses) {
     SCOPED_TRACE(c.name);
     StartPeer(Script({{"on_connect", c.actions}}));
     ConnectTo(ip);
-    ASSERT_TRUE(uploader->Linked());
+    // The peer acts at once, so the link may already be down again here: the peer's own log
+    // tells that the connection was made.
+    ASSERT_TRUE(WaitUntil([&] { return PeerLog().value("connections").toInt() == 1; }));
     ASSERT_TRUE(WaitUntil([&] { return !uploader->Linked(); }));
     ASSERT_TRUE(WaitUntil([&] { return Status() == c.status; })) << Status().toStdString();
     QTest::qWait(100);
