@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
   text += "Password=Kiwo\n";
   text += "UpdateServer=\n";
   text += "Publisher=LumoKNX\n";
+  text += "ControllerName=LumoController\n";
+  text += "WebAddress=\n";
   OPENSSL_cleanse(&table[0], table.size());
 
   // O_EXCL: a file that appeared since the check above is still never overwritten.
