@@ -11,6 +11,7 @@
 #include "shell/library.h"
 #include "shell/state.h"
 #include "shell/trace.h"
+#include "library_rows.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -29,15 +30,7 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 }
 
 std::vector<Ordered> DeviceRows(std::initializer_list<std::vector<std::string>> rows) {
-  static const std::vector<std::string> columns = {"NAME", "CODE", "TYPE", "SET", "STATE",
-                                                   "MIN",  "MAX",  "STEP", "OPT", "INST", "NOTE"};
-  std::vector<Ordered> out;
-  for (const auto& cells : rows) {
-    Ordered row = Ordered::object();
-    for (size_t i = 0; i < columns.size(); ++i) row[columns[i]] = i < cells.size() ? cells[i] : "";
-    out.push_back(row);
-  }
-  return out;
+  return SheetRows({"NAME", "CODE", "TYPE", "SET", "STATE", "MIN", "MAX", "STEP", "OPT", "INST", "NOTE"}, rows);
 }
 
 // What Python's repr and hashlib make of the same tables and picture.

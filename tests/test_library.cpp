@@ -7,6 +7,7 @@
 
 #include "shell/library.h"
 #include "shell/trace.h"
+#include "library_rows.h"
 #include "test_support.h"
 
 namespace {
@@ -14,16 +15,9 @@ namespace {
 const std::vector<std::string> kColumns = {"NAME", "CODE", "TYPE", "SET", "STATE",
                                            "MIN",  "MAX",  "STEP", "OPT", "INST"};
 
-// Rows as the workbook reader gives them: every row holds every column, in sheet order.
 std::vector<Ordered> Sheet(const std::vector<std::string>& columns,
                            std::initializer_list<std::vector<std::string>> rows) {
-  std::vector<Ordered> out;
-  for (const auto& cells : rows) {
-    Ordered row = Ordered::object();
-    for (size_t i = 0; i < columns.size(); ++i) row[columns[i]] = i < cells.size() ? cells[i] : "";
-    out.push_back(row);
-  }
-  return out;
+  return SheetRows(columns, rows);
 }
 
 std::vector<Ordered> Sheet(std::initializer_list<std::vector<std::string>> rows) { return Sheet(kColumns, rows); }
