@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "shell/fernet.h"
+#include "core/crypto/fernet.h"
 
 namespace {
 

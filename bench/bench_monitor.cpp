@@ -18,16 +18,17 @@
 #include <QTimer>
 #include <memory>
 
-#include "link/link_socket.h"
-#include "link/monitor_buffer.h"
-#include "link/screen.h"
-#include "link/tcp_monitor.h"
-#include "link/threads.h"
-#include "project/main_window.h"
-#include "shell/designer.h"
-#include "shell/instances.h"
-#include "shell/scale.h"
-#include "shell/state.h"
+#include "gui/link/link_socket.h"
+#include "core/link/monitor_buffer.h"
+#include "gui/app/appearance.h"
+#include "gui/link/screen.h"
+#include "gui/link/tcp_monitor.h"
+#include "gui/link/threads.h"
+#include "gui/main/main_window.h"
+#include "gui/app/designer.h"
+#include "gui/app/instances.h"
+#include "gui/app/scale.h"
+#include "core/base/state.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
-#include "shell/startup.h"
+#include "gui/app/startup.h"
 
 int main(int argc, char** argv) { RunProgram(argc, argv); }

@@ -14,17 +14,17 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/ipm.h"
-#include "dialogs/kelv.h"
-#include "dialogs/mode.h"
-#include "dialogs/rgb.h"
-#include "dialogs/sonos.h"
-#include "dialogs/speed.h"
-#include "dialogs/tms.h"
-#include "project/main_window.h"
-#include "shell/instances.h"
-#include "shell/library.h"
-#include "shell/state.h"
+#include "gui/dialogs/ipm.h"
+#include "gui/dialogs/kelv.h"
+#include "gui/dialogs/mode.h"
+#include "gui/dialogs/rgb.h"
+#include "gui/dialogs/sonos.h"
+#include "gui/dialogs/speed.h"
+#include "gui/dialogs/tms.h"
+#include "gui/main/main_window.h"
+#include "gui/app/instances.h"
+#include "core/model/library.h"
+#include "core/base/state.h"
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

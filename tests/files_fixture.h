@@ -14,11 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include "files/file_dialog.h"
-#include "project/main_window.h"
-#include "shell/fernet.h"
-#include "shell/instances.h"
-#include "shell/state.h"
+#include "gui/app/appearance.h"
+#include "gui/files/file_dialog.h"
+#include "gui/main/main_window.h"
+#include "core/crypto/fernet.h"
+#include "gui/app/instances.h"
+#include "core/base/state.h"
 #include "support/test_support.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/state.h"
+#include "core/base/state.h"
 
 inline std::vector<Ordered> SheetRows(const std::vector<std::string>& columns,
                                       std::initializer_list<std::vector<std::string>> rows) {

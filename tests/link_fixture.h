@@ -20,14 +20,15 @@
 #include <functional>
 #include <memory>
 
-#include "link/knx.h"
-#include "link/threads.h"
-#include "pages/ts_window.h"
-#include "project/main_window.h"
-#include "shell/fernet.h"
-#include "shell/instances.h"
-#include "shell/scale.h"
-#include "shell/state.h"
+#include "gui/app/appearance.h"
+#include "gui/link/knx.h"
+#include "gui/link/threads.h"
+#include "gui/pages/ts_window.h"
+#include "gui/main/main_window.h"
+#include "core/crypto/fernet.h"
+#include "gui/app/instances.h"
+#include "gui/app/scale.h"
+#include "core/base/state.h"
 #include "support/recording_platform.h"
 #include "support/test_support.h"
 

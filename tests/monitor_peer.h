@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "link/link_socket.h"
-#include "link/threads.h"
-#include "shell/instances.h"
+#include "gui/link/link_socket.h"
+#include "gui/link/threads.h"
+#include "gui/app/instances.h"
 #include "test_support.h"
 
 namespace monitor_peer {

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "project/main_window.h"
-#include "shell/instances.h"
-#include "shell/state.h"
+#include "gui/main/main_window.h"
+#include "gui/app/instances.h"
+#include "core/base/state.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 

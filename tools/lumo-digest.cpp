@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "shell/digest.h"
-#include "shell/library.h"
-#include "shell/state.h"
-#include "shell/trace.h"
+#include "core/model/digest.h"
+#include "core/model/library.h"
+#include "core/base/state.h"
+#include "core/base/trace.h"
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);

@@ -9,10 +9,11 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "project/main_window.h"
-#include "shell/instances.h"
-#include "shell/library.h"
-#include "shell/state.h"
+#include "gui/app/appearance.h"
+#include "gui/main/main_window.h"
+#include "gui/app/instances.h"
+#include "core/model/library.h"
+#include "core/base/state.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

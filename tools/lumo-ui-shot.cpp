@@ -12,8 +12,9 @@
 #include <QTableWidget>
 #include <cstdio>
 
-#include "shell/designer.h"
-#include "shell/state.h"
+#include "gui/app/appearance.h"
+#include "gui/app/designer.h"
+#include "core/base/state.h"
 
 namespace {
 

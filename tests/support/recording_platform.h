@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "platform/platform.h"
+#include "gui/platform/platform.h"
 
 namespace testing_support {
 

@@ -2,7 +2,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "shell/state.h"
+#include "core/base/state.h"
+#include "gui/app/appearance.h"
 #include "test_support.h"
 
 int main(int argc, char** argv) {

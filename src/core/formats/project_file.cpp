@@ -1,0 +1,180 @@
+#include "core/formats/project_file.h"
+
+#include <QString>
+
+#include "core/formats/json_text.h"
+#include "core/base/trace.h"
+
+namespace project_file {
+namespace {
+
+const QByteArray& Marker() {
+  static const QByteArray marker(kFileMarker, kFileMarkerSize);
+  return marker;
+}
+
+QString Key(const std::string& key) { return QString::fromStdString(key); }
+
+Ordered Parse(const QByteArray& bytes) {
+  // The parser checks the UTF-8 of every text and keeps the member order of every object.
+  return Ordered::parse(bytes.constData(), bytes.constData() + bytes.size());
+}
+
+void CheckTexts(const Ordered& map, const QString& where) {
+  if (!map.is_object()) throw Error(QStringLiteral("%1 is not a map").arg(where));
+  for (auto it = map.begin(); it != map.end(); ++it)
+    if (!it.value().is_string()) throw Error(QStringLiteral("%1: '%2' is not a text").arg(where, Key(it.key())));
+}
+
+// The IP address an "ip|IP" or "ipm|IP,MAC" option holds, or empty.
+std::string OptionAddress(const std::string& opt) {
+  std::string payload;
+  if (opt.rfind("ip|", 0) == 0) payload = opt.substr(3);
+  else if (opt.rfind("ipm|", 0) == 0) payload = opt.substr(4);
+  else return std::string();
+  payload = payload.substr(0, payload.find('|'));
+  return payload.substr(0, payload.find(','));
+}
+
+std::string Text(const Ordered& record, const char* key) {
+  auto it = record.find(key);
+  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The parameter record of `name`, or nullptr when the record has none shaped as a map.
+Ordered* Parameter(Ordered& device, const char* name) {
+  auto inst = device.find("INST");
+  if (inst == device.end() || !inst->is_object()) return nullptr;
+  auto param = inst->find(name);
+  if (param == inst->end() || !param->is_object()) return nullptr;
+  return &*param;
+}
+
+void UpgradeDevice(Ordered& device) {
+  if (!device.is_object()) return;
+  const std::string code = Text(device, "CODE");
+  if (code == "+samsung_tv") {
+    if (Ordered* mute = Parameter(device, "mute")) (*mute)["OPT"] = "";
+    if (Ordered* on = Parameter(device, "on")) {
+      const std::string opt = Text(*on, "OPT");
+      if (opt.rfind("ipm|", 0) != 0) {
+        const std::string ip = OptionAddress(opt);
+        (*on)["OPT"] = ip.empty() ? std::string("ipm|") : "ipm|" + ip + ",";
+      }
+    }
+  } else if (code == "+sonos") {
+    if (Ordered* mute = Parameter(device, "mute")) (*mute)["OPT"] = "";
+    if (Ordered* on = Parameter(device, "on")) {
+      const std::string opt = Text(*on, "OPT");
+      if (opt.rfind("ip|", 0) != 0) (*on)["OPT"] = "ip|" + OptionAddress(opt);
+    }
+    if (Ordered* channel = Parameter(device, "channel")) {
+      if (Text(*channel, "OPT").rfind("son|", 0) != 0) (*channel)["OPT"] = "son|";
+      (*channel)["MIN"] = "";
+      (*channel)["MAX"] = "";
+    }
+  }
+}
+
+}  // namespace
+
+bool PicturesHoldMarker(const QByteArray& pics) { return pics.contains(Marker()); }
+
+QByteArray Plaintext(const Ordered& devices, const Ordered& ts, const QByteArray& pics) {
+  if (PicturesHoldMarker(pics)) throw Error(QStringLiteral("the picture store holds the section marker"));
+  const std::string tree = JsonText(devices);
+  const std::string pages = JsonText(ts);
+  QByteArray out;
+  out.reserve(3 * kFileMarkerSize + static_cast<int>(tree.size() + pages.size()) + pics.size());
+  out += Marker();
+  out.append(tree.data(), static_cast<int>(tree.size()));
+  out += Marker();
+  out.append(pages.data(), static_cast<int>(pages.size()));
+  out += Marker();
+  out += pics;
+  return out;
+}
+
+Content Read(const QByteArray& plaintext) {
+  if (plaintext.size() > kMaxFileSize) throw Error(QStringLiteral("project file too large"));
+  Content content;
+  if (plaintext.startsWith(Marker())) {
+    // Pieces: empty, tree, pages, picture store; further pieces are not ours.
+    const int treeStart = kFileMarkerSize;
+    const int pagesMarker = plaintext.indexOf(Marker(), treeStart);
+    if (pagesMarker < 0) throw Error(QStringLiteral("project file: pages record missing"));
+    const int pagesStart = pagesMarker + kFileMarkerSize;
+    const int picsMarker = plaintext.indexOf(Marker(), pagesStart);
+    if (picsMarker < 0) throw Error(QStringLiteral("project file: picture store missing"));
+    const int picsStart = picsMarker + kFileMarkerSize;
+    int picsEnd = plaintext.indexOf(Marker(), picsStart);
+    if (picsEnd < 0) picsEnd = plaintext.size();
+    content.devices = Parse(plaintext.mid(treeStart, pagesMarker - treeStart));
+    content.ts = Parse(plaintext.mid(pagesStart, picsMarker - pagesStart));
+    content.pics = plaintext.mid(picsStart, picsEnd - picsStart);
+  } else {
+    Ordered whole = Parse(plaintext);
+    if (!whole.is_object()) throw Error(QStringLiteral("project file: not a map"));
+    if (whole.contains("DEV")) {
+      if (!whole.contains("TS")) throw Error(QStringLiteral("project file: TS missing beside DEV"));
+      content.devices = std::move(whole["DEV"]);
+      content.ts = std::move(whole["TS"]);
+    } else {
+      content.devices = std::move(whole);
+    }
+  }
+  CheckTree(content.devices);
+  CheckPages(content.ts);
+  return content;
+}
+
+void CheckTree(const Ordered& devices) {
+  if (!devices.is_object()) throw Error(QStringLiteral("project tree is not a map"));
+  for (auto zone = devices.begin(); zone != devices.end(); ++zone) {
+    if (!zone.value().is_object()) throw Error(QStringLiteral("zone '%1' is not a map").arg(Key(zone.key())));
+    for (auto room = zone.value().begin(); room != zone.value().end(); ++room) {
+      const QString roomName = Key(zone.key()) + '.' + Key(room.key());
+      if (!room.value().is_object()) throw Error(QStringLiteral("room '%1' is not a map").arg(roomName));
+      for (auto device = room.value().begin(); device != room.value().end(); ++device) {
+        const QString path = roomName + '.' + Key(device.key());
+        const Ordered& record = device.value();
+        if (!record.is_object()) throw Error(QStringLiteral("device '%1' is not a map").arg(path));
+        auto code = record.find("CODE");
+        if (code == record.end() || !code->is_string())
+          throw Error(QStringLiteral("device '%1' has no CODE text").arg(path));
+        auto inst = record.find("INST");
+        if (inst == record.end() || !inst->is_object())
+          throw Error(QStringLiteral("device '%1' has no INST map").arg(path));
+        for (auto param = inst->begin(); param != inst->end(); ++param)
+          CheckTexts(param.value(), QStringLiteral("parameter '%1.%2'").arg(path, Key(param.key())));
+      }
+    }
+  }
+}
+
+void CheckPages(const Ordered& ts) {
+  if (!ts.is_object()) throw Error(QStringLiteral("pages record is not a map"));
+  for (auto page = ts.begin(); page != ts.end(); ++page) {
+    const QString where = QStringLiteral("page '%1'").arg(Key(page.key()));
+    if (!page.value().is_object()) throw Error(where + QStringLiteral(" is not a map"));
+    for (auto field = page.value().begin(); field != page.value().end(); ++field) {
+      if (field.value().is_string()) continue;
+      const QString name = where + QStringLiteral(" field '%1'").arg(Key(field.key()));
+      if (!field.value().is_object()) throw Error(name + QStringLiteral(" is neither a text nor a map"));
+      CheckTexts(field.value(), name);
+    }
+  }
+}
+
+void UpgradeOldRecords(Ordered& devices) {
+  if (!devices.is_object()) return;
+  for (auto& zone : devices) {
+    if (!zone.is_object()) continue;
+    for (auto& room : zone) {
+      if (!room.is_object()) continue;
+      for (auto& device : room) UpgradeDevice(device);
+    }
+  }
+}
+
+}  // namespace project_file

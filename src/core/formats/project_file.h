@@ -1,0 +1,44 @@
+#pragma once
+// The plaintext of project files (before the token cipher) in its three forms, the shape
+// checks of what a file brings, and the upgrade of old device records.
+
+#include <QByteArray>
+#include <optional>
+
+#include "core/base/state.h"
+
+namespace project_file {
+
+// Bounds on what opening reads: the file itself, and so its plaintext.
+inline constexpr qint64 kMaxFileSize = 256LL * 1024 * 1024;
+
+// The three items a project file holds. An older form brings no picture store: the one in
+// memory stays.
+struct Content {
+  Ordered devices = Ordered::object();
+  Ordered ts = Ordered::object();
+  std::optional<QByteArray> pics;
+};
+
+// True when the picture store holds the section marker and so cannot be saved.
+bool PicturesHoldMarker(const QByteArray& pics);
+
+// The current-form plaintext: marker, tree JSON, marker, pages JSON, marker, picture store.
+// Throws Error when the picture store holds the marker.
+QByteArray Plaintext(const Ordered& devices, const Ordered& ts, const QByteArray& pics);
+
+// Takes over a plaintext of any of the three forms into new values, after checking that
+// they have the shape of a project; throws on anything else. Nothing in memory is touched.
+Content Read(const QByteArray& plaintext);
+
+// Shape checks: throw Error naming what is wrong.
+// Project tree: zones -> rooms -> devices -> {CODE: text, INST: {name: {key: text}}}.
+void CheckTree(const Ordered& devices);
+// Pages record: page key -> page record whose values are texts or maps of texts.
+void CheckPages(const Ordered& ts);
+
+// Rewrites the fixed fields of the "+samsung_tv" and "+sonos" records of older versions.
+// Keeps the IP address an option already holds; passes over what is not shaped as a record.
+void UpgradeOldRecords(Ordered& devices);
+
+}  // namespace project_file

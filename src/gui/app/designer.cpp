@@ -1,0 +1,124 @@
+#include "gui/app/designer.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QTableView>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QIcon>
+#include <QMap>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QUiLoader>
+
+#include "core/base/state.h"
+
+const char* const DESIGNER_FILES[16] = {
+    "LumoKNX.ui", "_esf.ui", "_proj.ui", "_macro.ui", "_tts.ui", "_ts.ui", "_sonos.ui", "_knx.ui",
+    "_mode.ui",   "_rgb.ui", "_scale.ui", "_kelv.ui", "_ipm.ui", "_dl.ui", "_speed.ui", "_tms.ui"};
+
+namespace {
+QMap<QString, QByteArray>& Files() {
+  static QMap<QString, QByteArray> files;
+  return files;
+}
+
+QByteArray ReadOne(const QString& name) {
+  QFile f(APP_PATH + name);
+  if (!f.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("cannot read designer file %1").arg(APP_PATH + name));
+  return f.readAll();
+}
+// The part of QT_SCALE_FACTOR that Qt itself leaves undone. Qt 5 paints no device pixel ratio
+// below 1 (its painter takes it for 1 while sizes and clips shrink), so below 1 the start-up
+// cancels the factor with QT_SCREEN_SCALE_FACTORS (WorkOutScale) and the forms shrink here.
+qreal FormScale() {
+  const qreal wanted = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (wanted <= 0 || !screen) return 1;
+  return qMin(qreal(1), wanted / screen->devicePixelRatio());
+}
+
+int Scaled(int v, qreal f) { return v >= QWIDGETSIZE_MAX ? v : qRound(v * f); }
+QSize Scaled(const QSize& s, qreal f) { return {Scaled(s.width(), f), Scaled(s.height(), f)}; }
+
+void ScaleLayout(QLayout* layout, qreal f) {
+  const QMargins m = layout->contentsMargins();
+  layout->setContentsMargins(Scaled(m.left(), f), Scaled(m.top(), f), Scaled(m.right(), f), Scaled(m.bottom(), f));
+  if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+    if (grid->horizontalSpacing() > 0) grid->setHorizontalSpacing(Scaled(grid->horizontalSpacing(), f));
+    if (grid->verticalSpacing() > 0) grid->setVerticalSpacing(Scaled(grid->verticalSpacing(), f));
+  } else if (layout->spacing() > 0) {
+    layout->setSpacing(Scaled(layout->spacing(), f));
+  }
+}
+
+// Shrinks a form as QT_SCALE_FACTOR would: positions, sizes, size limits and spacings. Fonts
+// follow by themselves: the screens' factor lowers the logical dots per inch.
+void ScaleForm(QWidget* form, qreal f) {
+  QList<QWidget*> widgets = form->findChildren<QWidget*>();
+  widgets.prepend(form);
+  for (QWidget* w : widgets) {
+    const QRect g = w->geometry();
+    w->setMinimumSize(Scaled(w->minimumSize(), f));
+    w->setMaximumSize(Scaled(w->maximumSize(), f));
+    w->setGeometry(Scaled(g.x(), f), Scaled(g.y(), f), Scaled(g.width(), f), Scaled(g.height(), f));
+    if (auto* table = qobject_cast<QTableView*>(w))
+      for (QHeaderView* header : {table->horizontalHeader(), table->verticalHeader()}) {
+        header->setMinimumSectionSize(Scaled(header->minimumSectionSize(), f));
+        header->setDefaultSectionSize(Scaled(header->defaultSectionSize(), f));
+      }
+  }
+  for (QLayout* layout : form->findChildren<QLayout*>()) ScaleLayout(layout, f);
+}
+}  // namespace
+
+void ReadDesignerFiles() {
+  for (const char* name : DESIGNER_FILES) Files().insert(QString::fromLatin1(name), ReadOne(QString::fromLatin1(name)));
+}
+
+void DesignerUi::setupUi(QMainWindow* window) {
+  const QString name = QString::fromLatin1(file_);
+  auto it = Files().find(name);
+  // A window made outside the start-up (tests) reads its file on first use.
+  if (it == Files().end()) it = Files().insert(name, ReadOne(name));
+  QByteArray bytes = it.value();
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QUiLoader loader;
+  QWidget* form = loader.load(&buffer, nullptr);
+  if (!form) throw Error(QStringLiteral("cannot build %1: %2").arg(name, loader.errorString()));
+
+  const qreal scale = FormScale();
+  if (scale < 1) ScaleForm(form, scale);
+
+  window->setObjectName(form->objectName());
+  window->setWindowTitle(form->windowTitle());
+  const QSize size = form->size();
+  if (auto* main = qobject_cast<QMainWindow*>(form)) {
+    if (QWidget* central = main->takeCentralWidget()) window->setCentralWidget(central);
+    if (main->menuWidget()) {
+      QWidget* menu = main->menuWidget();
+      menu->setParent(nullptr);
+      window->setMenuWidget(menu);
+    }
+    if (QStatusBar* bar = main->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+      bar->setParent(nullptr);
+      window->setStatusBar(bar);
+    }
+    delete form;
+  } else {
+    form->setParent(window);
+    window->setCentralWidget(form);
+  }
+  window->resize(size);
+}
+
+void SetWindowIcon(QMainWindow* window) { window->setWindowIcon(QIcon(APP_PATH + QStringLiteral("icon.png"))); }
+
+void ClearTitleButtons(QMainWindow* window) {
+  window->setWindowFlags(window->windowFlags() & ~Qt::WindowMinMaxButtonsHint);
+  window->setWindowFlags(window->windowFlags() & ~Qt::WindowCloseButtonHint);
+}

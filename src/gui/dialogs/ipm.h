@@ -1,0 +1,30 @@
+#pragma once
+// IP address, or IP and MAC address, of parameter `on`.
+
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QString>
+
+#include "gui/app/designer.h"
+
+class QTableWidgetItem;
+
+class Ipm : public QMainWindow, public Ui_IpmWindow {
+  Q_OBJECT
+
+ public:
+  Ipm();
+
+  bool Changing = false;
+  QString IP;
+  QString MAC;
+  QString typ;  // option kind: "ip" (address only) or "ipm" (address and MAC)
+  bool ok = true;
+
+  // Opens the editor of the first selected cell, whichever cell was clicked.
+  void Port_Clicked(const QModelIndex& item);
+  void Port_Changed(QTableWidgetItem* item);
+  void Init(const QString& typ);
+  void Show();
+  void Close_clicked();
+};

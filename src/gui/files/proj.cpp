@@ -1,0 +1,83 @@
+#include "gui/files/proj.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+
+#include "gui/dialogs/macro.h"
+#include "gui/files/first_cell.h"
+#include "gui/main/main_window.h"
+#include "gui/app/instances.h"
+#include "core/base/trace.h"
+
+namespace {
+
+// The address text of `key` in a parameter record: empty when absent or empty; an error
+// when present and not a text.
+QString AddressOf(const Ordered& record, const char* key, const QString& where) {
+  auto it = record.find(key);
+  if (it == record.end()) return QString();
+  if (!it->is_string()) throw Error(QStringLiteral("%1 %2 is not a text").arg(where, QLatin1String(key)));
+  return Q(it->get<std::string>());
+}
+
+}  // namespace
+
+Proj::Proj() {
+  setupUi(this);
+  SetWindowIcon(this);
+  connect(W<QPushButton>(this, "Close"), &QPushButton::clicked, this, [this] { Close_clicked(); });
+  connect(W<QPushButton>(this, "Open"), &QPushButton::clicked, this, [this] { Proj_doubleClicked(); });
+  connect(W<QListWidget>(this, "Proj"), &QListWidget::doubleClicked, this, [this] { Proj_doubleClicked(); });
+}
+
+void Proj::Init(const QString& ret) {
+  Return = ret;
+  if (!::window) throw Error(QStringLiteral("no main window"));
+  QStringList entries;
+  for (auto zone = ::window->Devices.begin(); zone != ::window->Devices.end(); ++zone) {
+    for (auto room = zone->begin(); room != zone->end(); ++room) {
+      for (auto device = room->begin(); device != room->end(); ++device) {
+        const QString path = Q(zone.key()) + '.' + Q(room.key()) + '.' + Q(device.key());
+        const Ordered& inst = device->at("INST");
+        for (auto param = inst.begin(); param != inst.end(); ++param) {
+          const QString where = path + '.' + Q(param.key());
+          const QString set = AddressOf(*param, "SET", where);
+          if (!set.isEmpty()) entries.append(where + QStringLiteral(" SET (") + set + ')');
+          const QString state = AddressOf(*param, "STATE", where);
+          if (!state.isEmpty()) entries.append(where + QStringLiteral(" STATE (") + state + ')');
+        }
+      }
+    }
+  }
+  QListWidget* list = W<QListWidget>(this, "Proj");
+  list->clear();
+  list->addItems(entries);
+  list->sortItems(Qt::AscendingOrder);
+  show();
+}
+
+void Proj::Proj_doubleClicked() {
+  try {
+    if (Return && *Return == QLatin1String("macro")) {
+      const QListWidgetItem* entry = W<QListWidget>(this, "Proj")->currentItem();
+      if (!entry) throw Error(QStringLiteral("no entry picked"));
+      const QString text = entry->text();
+      const int open = text.indexOf(QLatin1Char('('));
+      if (open < 0) throw Error(QStringLiteral("entry '%1' holds no address").arg(text));
+      QString value = text.mid(open + 1);
+      const int end = value.indexOf(QRegularExpression(QStringLiteral("[()]")));
+      if (end >= 0) value.truncate(end);
+      if (!value.isEmpty()) {
+        if (!macro) throw Error(QStringLiteral("the macro window is not made"));
+        files::WriteIntoFirstSelected(W<QTableWidget>(macro, "Port"), value);
+      }
+    }
+  } catch (...) {
+    WriteTrace();
+  }
+  close();
+}
+
+void Proj::Close_clicked() { close(); }

@@ -1,0 +1,143 @@
+// The network scan of the main window: every host of the PC's /24 network is probed for a
+// controller on port 17117, all at once, while the window stays responsive.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QPushButton>
+#include <algorithm>
+#include <vector>
+
+#include "gui/link/controls.h"
+#include "gui/link/find_device.h"
+#include "gui/platform/platform.h"
+#include "gui/main/main_window.h"
+#include "gui/app/designer.h"
+#include "core/base/state.h"
+#include "core/base/trace.h"
+
+namespace {
+// Attempts at the own address while it is still a loopback one (no network up yet); after
+// them the loopback network is scanned like any other.
+constexpr int kOwnAddressAttempts = 10;
+// After the last start, probes get their time-out and this much more before the wait ends.
+constexpr int kWaitGraceMs = 1500;
+
+QStringList& LastScan() {
+  static QStringList addresses;  // GUI thread only
+  return addresses;
+}
+
+// Waits `ms` while pending events run.
+void Pause(int ms) {
+  QDeadlineTimer deadline(ms);
+  for (;;) {
+    QApplication::processEvents();
+    const qint64 left = deadline.remainingTime();
+    if (left <= 0) return;
+    QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, 5)));
+  }
+}
+
+// The own address as its four parts; none when it cannot be learnt.
+QStringList OwnAddress() {
+  QStringList parts = {QStringLiteral("127")};
+  for (int attempt = 0; attempt < kOwnAddressAttempts && parts.value(0) == QLatin1String("127"); ++attempt) {
+    parts = AddressParts(platform::Current().OwnIPv4());
+    QApplication::processEvents();
+    Pause(100);
+    if (parts.isEmpty()) return {};
+  }
+  return parts;
+}
+
+// Makes, counts and starts one probe per address and waits for them; the found addresses in
+// text order. Throws when a probe cannot be started, after the started ones have ended.
+QStringList Probe(const QStringList& addresses) {
+  std::vector<QPointer<Find_Device>> probes;
+  probes.reserve(static_cast<size_t>(addresses.size()));
+  for (const QString& address : addresses) {
+    auto* probe = new Find_Device(address);
+    // A probe goes once its attempt has ended, also one still running when the wait gives up.
+    QObject::connect(probe, &QThread::finished, probe, &QObject::deleteLater);
+    probes.emplace_back(probe);
+    QApplication::processEvents();
+    ++SCAN;
+  }
+  bool failed = false;
+  for (size_t i = 0; i < probes.size(); ++i) {
+    Find_Device* probe = probes[i];
+    if (!failed) {
+      probe->start();
+      // A probe that did not start is neither running nor finished; it will not count down.
+      failed = !probe->isRunning() && !probe->isFinished();
+      QApplication::processEvents();
+      if (!failed) continue;
+    }
+    // Not started: it leaves the count itself.
+    LowerScanCount();
+    delete probe;
+  }
+  const QDeadlineTimer deadline(Find_Device::kTimeoutMs + kWaitGraceMs);
+  auto running = [&probes] {
+    return std::any_of(probes.begin(), probes.end(), [](const QPointer<Find_Device>& p) { return p && !p->isFinished(); });
+  };
+  while (SCAN > 0 && running() && !deadline.hasExpired()) {
+    Pause(100);
+  }
+  if (failed) throw Error(QStringLiteral("a scan probe could not be started"));
+  QStringList found;
+  {
+    QMutexLocker guard(&LUMO_IP_LOCK);
+    found = LUMO_IP;
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+}  // namespace
+
+QStringList LastScanAddresses() { return LastScan(); }
+
+void Main::Scan_Clicked() {
+  QPushButton* scan = nullptr;
+  try {
+    scan = W<QPushButton>(this, "Scan");
+    scan->setEnabled(false);
+    QComboBox* connections = W<QComboBox>(this, "Connections");
+    connections->clear();
+    {
+      QMutexLocker guard(&LUMO_IP_LOCK);
+      LUMO_IP = QStringList();
+    }
+    State(QStringLiteral("Определяю сеть..."));
+    const QStringList own = OwnAddress();
+    if (!own.isEmpty()) {
+      State(QStringLiteral("Сканирую..."));
+      WriteLine(own.join(QStringLiteral(", ")));
+      LastScan() = ScanAddresses(own);
+      QStringList found;
+      bool probed = false;
+      try {
+        found = Probe(LastScan());
+        probed = true;
+      } catch (...) {
+        WriteTrace();
+      }
+      if (probed) State(found.isEmpty() ? QStringLiteral("Устройств не найдено") : QStringLiteral("OK"));
+      if (!found.isEmpty()) {
+        try {
+          connections->addItems(found);
+          W<QLineEdit>(this, "CNTRL_IP")->setText(connections->currentText());
+        } catch (...) {
+        }
+      }
+    }
+  } catch (...) {
+    WriteTrace();
+  }
+  if (scan) scan->setEnabled(true);
+  QApplication::processEvents();
+}

@@ -1,0 +1,117 @@
+// The controller's messages, applied on the GUI thread one at a time.
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "core/formats/project_file.h"
+#include "gui/link/controls.h"
+#include "core/link/link_message.h"
+#include "gui/link/threads.h"
+#include "gui/main/main_window.h"
+#include "gui/app/instances.h"
+#include "core/base/state.h"
+#include "core/base/trace.h"
+
+namespace {
+using link_message::Text;
+
+Main& MainWindow() {
+  if (!window) throw Error(QStringLiteral("no main window yet"));
+  return *window;
+}
+
+// Field texts end a message when they are missing; the trace names the field, never its content.
+QString Required(const QList<QByteArray>& fields, int index) {
+  const std::optional<QString> text = Text(fields, index);
+  if (!text) throw Error(QStringLiteral("message field %1 missing or not UTF-8").arg(index));
+  return *text;
+}
+
+void Pending() { QApplication::processEvents(); }
+
+// A JSON map of the controller's; none when the text is not UTF-8 JSON holding a map.
+std::optional<Ordered> JsonMap(const QList<QByteArray>& fields, int index) {
+  if (!Text(fields, index)) return std::nullopt;
+  const QByteArray& bytes = fields[index];
+  Ordered value = Ordered::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+  if (value.is_discarded() || !value.is_object()) return std::nullopt;
+  return value;
+}
+
+void ApplyId(Main& w, const QList<QByteArray>& fields) {
+  State(QStringLiteral("Скачиваю..."));
+  W<QLineEdit>(&w, "Controller")->setText(Required(fields, 1));
+  QLineEdit* pass = W<QLineEdit>(&w, "Pass");
+  pass->setEchoMode(QLineEdit::Password);
+  pass->setText(Required(fields, 2));
+  link_message::SyncZones(w.Devices, Required(fields, 3).split(QLatin1Char(',')));
+  if (const std::optional<QString> knxIp = Text(fields, 4)) W<QLineEdit>(&w, "KNX_IP")->setText(*knxIp);
+  OPTIONS = Text(fields, 5).value_or(QStringLiteral("150,TP"));
+  QLabel* version = W<QLabel>(&w, "Controller_Ver");
+  version->setTextFormat(Qt::PlainText);
+  version->setText(link_message::ControllerVersion(OPTIONS));
+
+  W<QListWidget>(&w, "Device_List")->clear();
+  W<QListWidget>(&w, "Room")->clear();
+  W<QListWidget>(&w, "Device")->clear();
+  Pending();
+  w.Show();
+  Pending();
+  w.Device_List_Fill();
+  w.SelFirst();
+  Pending();
+}
+
+void ApplyDownload(Main& w, const QList<QByteArray>& fields) {
+  // All three are made first and replace the project together.
+  std::optional<Ordered> devices = JsonMap(fields, 1);
+  if (!devices) throw Error(QStringLiteral("download: project tree unreadable"));
+  project_file::CheckTree(*devices);
+  std::optional<Ordered> pages = JsonMap(fields, 2);
+  if (pages) {
+    try {
+      project_file::CheckPages(*pages);
+    } catch (...) {
+      pages.reset();
+    }
+  }
+  QByteArray pics = fields.size() > 3 ? fields[3] : QByteArray();
+
+  w.Devices = std::move(*devices);
+  w.Ts = pages ? std::move(*pages) : Ordered::object();
+  w.Pics = std::move(pics);
+  State(QStringLiteral("Скачано с устройства"));
+  Pending();
+  w.Refresh();
+  Pending();
+  w.SelFirst();
+  Pending();
+}
+}  // namespace
+
+void Uploader::Rcv(const QByteArray& data) {
+  try {
+    Apply(data);
+  } catch (...) {
+    WriteTrace();
+  }
+}
+
+void Uploader::Apply(const QByteArray& data) {
+  const QList<QByteArray> fields = link_message::Fields(data);
+  const QByteArray& keyword = fields[0];
+  if (keyword == "ID") {
+    ApplyId(MainWindow(), fields);
+  } else if (keyword == "DL") {
+    ApplyDownload(MainWindow(), fields);
+  } else if (keyword == "KNX") {
+    const QString setting = Required(fields, 1);
+    W<QLineEdit>(&MainWindow(), "KNX_IP")->setText(setting);
+  } else if (keyword == "STATE") {
+    const QString text = Required(fields, 1);
+    MainWindow();
+    State(text);
+  }
+}

@@ -1,0 +1,107 @@
+#include "gui/link/screen.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QListWidget>
+#include <QMetaObject>
+
+#include "core/link/monitor_buffer.h"
+#include "gui/app/appearance.h"
+#include "gui/main/main_window.h"
+#include "gui/app/designer.h"
+#include "gui/app/instances.h"
+#include "core/base/state.h"
+
+namespace {
+// The first marker that occurs anywhere in a line decides its colours; none: the list's own.
+struct Marker {
+  QChar character;
+  const QColor* text;
+  const QColor* background;  // nullptr: the list's own
+};
+
+const QColor& White() {
+  static const QColor white(QStringLiteral("white"));
+  return white;
+}
+
+const Marker kKnxMarkers[] = {{QLatin1Char('?'), &GREEN, nullptr},
+                              {QLatin1Char('>'), &RED, nullptr},
+                              {QLatin1Char('<'), &BLUE, nullptr},
+                              {QLatin1Char('!'), &White(), &RED},
+                              {QLatin1Char('#'), &White(), &BLUE}};
+const Marker kLumoMarkers[] = {{QLatin1Char('?'), &GREEN, nullptr},
+                               {QLatin1Char('<'), &RED, nullptr},
+                               {QLatin1Char('>'), &BLUE, nullptr}};
+
+template <size_t N>
+QListWidgetItem* MakeItem(const QString& line, const Marker (&markers)[N]) {
+  QString shown = line;
+  shown.remove(QLatin1Char('>'));
+  shown.remove(QLatin1Char('<'));
+  auto* item = new QListWidgetItem(shown);
+  for (const Marker& m : markers) {
+    if (!line.contains(m.character)) continue;
+    item->setForeground(QBrush(*m.text));
+    if (m.background) item->setBackground(QBrush(*m.background));
+    break;
+  }
+  return item;
+}
+}  // namespace
+
+struct Screen::Monitor {
+  MonitorBuffer& buffer;
+  const char* list;
+  bool Main::*scrolling;
+  bool Screen::*added;
+  bool knx;
+};
+
+Screen::Screen() = default;
+
+void Screen::run() {
+  while (ACTIVE) {
+    msleep(50);
+    // One step at a time: a busy GUI thread gets no pile of steps to work off.
+    if (queued_.exchange(true)) continue;
+    // Queued to this object: a step still waiting when the drawer goes is dropped with it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          queued_ = false;
+          if (ACTIVE) Draw();
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+void Screen::Draw() {
+  try {
+    if (!window) return;
+    Main& w = *window;
+    const Monitor knx{KnxBuffer(), "KNX_Tcp", &Main::KNX_IsScroll, &Screen::KNX, true};
+    const Monitor lumo{LumoBuffer(), "LUMO_Tcp", &Main::LUMO_IsScroll, &Screen::LUMO, false};
+    Step(w, knx);
+    Step(w, lumo);
+  } catch (...) {
+    // A drawing step that cannot draw simply waits for the next tick.
+  }
+}
+
+void Screen::Step(Main& w, const Monitor& m) {
+  QListWidget* list = W<QListWidget>(&w, m.list);
+  if (TakeClearRequest(m.buffer)) list->clear();
+  bool& added = this->*m.added;
+  if (w.*m.scrolling && added) {
+    const int extra = list->count() - kKeep;
+    if (extra > 0) list->model()->removeRows(0, extra);
+    list->scrollToBottom();
+    added = false;
+    return;
+  }
+  const QStringList lines = TakeLines(m.buffer, kBatch);
+  if (lines.isEmpty()) return;
+  for (const QString& line : lines) list->addItem(m.knx ? MakeItem(line, kKnxMarkers) : MakeItem(line, kLumoMarkers));
+  added = true;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The two monitor sockets of the controller: KNX telegrams (port 17103, UTF-8) and controller
+// events (port 17104, cp1251). Each follows the controller connection: it connects to the
+// same address while that link is up and closes when it goes down. Received lines go to the
+// monitor's waiting lines; the monitor list is emptied through the clear request at each
+// connect. No widget is touched here.
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+#include "gui/link/link_socket.h"
+#include "core/link/monitor_text.h"
+
+struct MonitorBuffer;
+
+class MonitorSocket : public QThread {
+  Q_OBJECT
+
+ public:
+  std::atomic<int> ACTIVE{1};
+  const int PORT;
+  // The connected socket; set exactly while the monitor is connected. Guarded by `lock`,
+  // which nobody holds while connecting or receiving.
+  std::shared_ptr<LinkSocket> sock;
+  // Bytes of a line not yet complete; the monitor's own thread only.
+  QByteArray buff;
+  mutable QMutex lock;
+
+  // Sends one command line ("START"...); nothing while not connected. A failed write shuts the
+  // socket down, so that the waiting receive fails and the thread closes the connection.
+  void Send(const QString& data);
+  // Ends the connection and drops the waiting lines; the monitor list keeps what it shows.
+  void Close();
+
+  // More characters than this in a line not yet complete end the connection.
+  static constexpr qint64 kMaxPendingChars = 100000;
+
+ protected:
+  MonitorSocket(int port, MonitorEncoding encoding, MonitorBuffer& buffer, int pauseBeforeMs);
+  void run() override;
+
+ private:
+  bool Linked(bool connected) const;
+  bool Connected() const;
+  void Open();
+  void ReceiveOnce();
+
+  const MonitorEncoding encoding_;
+  MonitorBuffer& buffer_;
+  const int pauseBeforeMs_;
+  // The controller link this monitor was opened for; the monitor's own thread only.
+  std::weak_ptr<LinkSocket> link_;
+};
+
+// The KNX monitor socket (`TCP_KNX`).
+class TCP_Knx : public MonitorSocket {
+ public:
+  TCP_Knx();
+};
+
+// The controller-event monitor socket (`TCP_LUMO`).
+class TCP_Lumo : public MonitorSocket {
+ public:
+  TCP_Lumo();
+};

@@ -1,0 +1,203 @@
+#include "gui/link/threads.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+#include "gui/app/appearance.h"
+#include "gui/link/controls.h"
+#include "gui/main/main_window.h"
+#include "core/crypto/fernet.h"
+#include "gui/app/instances.h"
+#include "core/base/state.h"
+#include "core/base/trace.h"
+
+namespace {
+constexpr int kTimeoutMs = 2000;
+constexpr int kReceiveMax = 1000000;
+// The receive wait is shorter than the socket time-out so that the stop flag is seen soon.
+constexpr int kReceiveWaitMs = 250;
+
+QByteArray Framed(const QByteArray& plaintext) {
+  if (!FAR) throw Error(QStringLiteral("token cipher not made"));
+  return FAR->encrypt(plaintext) + '\n';
+}
+
+void RememberAddress(const QString& ip) {
+  QSaveFile file(AppDataPath() + QStringLiteral("/Controller_IP"));
+  if (!file.open(QIODevice::WriteOnly)) return;
+  file.write(ip.toUtf8());
+  file.commit();
+}
+}  // namespace
+
+Uploader::Uploader() = default;
+
+std::shared_ptr<LinkSocket> Uploader::Current() const {
+  QMutexLocker guard(&lock);
+  return sock;
+}
+
+bool Uploader::Linked() const { return Current() != nullptr; }
+
+std::optional<QString> Uploader::Address() const {
+  QMutexLocker guard(&lock);
+  return IP;
+}
+
+void Uploader::run() {
+  while (ACTIVE) {
+    const std::shared_ptr<LinkSocket> s = Current();
+    if (!s) {
+      msleep(100);
+      continue;
+    }
+    QByteArray chunk;
+    const LinkSocket::Received got = s->Receive(chunk, kReceiveMax, kReceiveWaitMs);
+    if (got == LinkSocket::Received::TimedOut) continue;  // a silent controller keeps the link
+    if (got != LinkSocket::Received::Data) {
+      CloseIf(s.get());
+      continue;
+    }
+    // Every complete line is a message, wherever the chunks happen to end.
+    QList<QByteArray> lines;
+    bool overflow = false;
+    {
+      QMutexLocker guard(&lock);
+      if (sock != s) continue;  // replaced or closed meanwhile: these bytes are stale
+      buff.append(chunk);
+      const int end = buff.lastIndexOf('\n');
+      if (end >= 0) {
+        lines = buff.left(end).split('\n');
+        buff.remove(0, end + 1);
+      }
+      overflow = buff.size() > maxPending;
+    }
+    for (const QByteArray& line : lines) {
+      if (line.isEmpty()) continue;
+      QByteArray plaintext;
+      try {
+        if (!FAR) throw Error(QStringLiteral("token cipher not made"));
+        plaintext = FAR->decrypt(line);
+      } catch (...) {
+        // Not one of our tokens: the rest of the batch is dropped with the link.
+        CloseIf(s.get());
+        break;
+      }
+      Deliver(plaintext);
+    }
+    if (overflow && Current() == s) {
+      CloseIf(s.get());
+      State(QStringLiteral("Ошибка подключения"));
+    }
+  }
+  Close();
+}
+
+void Uploader::Deliver(const QByteArray& plaintext) {
+  OnGuiThread([this, plaintext] {
+    inbox_.push_back(plaintext);
+    // Rcv lets pending events run; a message arriving then waits for the one in hand.
+    if (applying_) return;
+    applying_ = true;
+    while (!inbox_.empty()) {
+      const QByteArray next = inbox_.front();
+      inbox_.pop_front();
+      Rcv(next);
+    }
+    applying_ = false;
+  });
+}
+
+void Uploader::Send(const QString& data) {
+  const std::shared_ptr<LinkSocket> s = Current();
+  if (!s) return;
+  try {
+    if (s->SendAll(Framed(data.toUtf8()), kTimeoutMs)) return;
+  } catch (...) {
+  }
+  CloseIf(s.get());
+}
+
+void Uploader::SendBytes(const QByteArray& data) {
+  const std::shared_ptr<LinkSocket> s = Current();
+  if (!s) return;
+  try {
+    const QByteArray out = Framed(data);
+    qint64 done = 0;
+    while (done < out.size()) {
+      const qint64 n = s->SendSome(out.constData() + done, out.size() - done, kTimeoutMs);
+      if (n < 0) throw Error(QStringLiteral("send failed"));
+      if (n == 0) {
+        CloseIf(s.get());
+        return;
+      }
+      done += n;
+      msleep(10);
+    }
+  } catch (...) {
+    WriteTrace();
+    CloseIf(s.get());
+  }
+}
+
+void Uploader::Close() { CloseIf(nullptr); }
+
+void Uploader::CloseIf(const LinkSocket* which) {
+  std::shared_ptr<LinkSocket> s;
+  {
+    QMutexLocker guard(&lock);
+    if (which && sock.get() != which) return;
+    s = std::move(sock);
+    sock.reset();
+  }
+  // Wakes a receive waiting in the connection thread; the socket goes with the last user.
+  if (s) s->Shutdown();
+  try {
+    if (s) State(QStringLiteral("Отключен"));
+  } catch (...) {
+    WriteTrace();
+  }
+  Key_Disable();
+}
+
+void Uploader::Connect() {
+  try {
+    SEL_FIRST = QStringLiteral("cn");
+    if (!window) throw Error(QStringLiteral("no main window yet"));
+    const QString address = W<QLineEdit>(window, "CNTRL_IP")->text();
+    if (address.split(QLatin1Char('.')).size() != 4) return;
+
+    std::shared_ptr<LinkSocket> old;
+    {
+      QMutexLocker guard(&lock);
+      old = std::move(sock);
+      sock.reset();
+      buff.clear();
+      IP = address;
+    }
+    if (old) old->Shutdown();  // a reconnect: no "Отключен", the controls stay
+
+    State(QStringLiteral("Подключаюсь..."));
+    std::unique_ptr<LinkSocket> opened;
+    try {
+      msleep(100);
+      msleep(100);
+      opened = LinkSocket::Connect(address, static_cast<quint16>(PORT), kTimeoutMs);
+    } catch (...) {
+      State(QStringLiteral("Ошибка подключения"));
+      Key_Disable();
+      return;
+    }
+    {
+      QMutexLocker guard(&lock);
+      sock = std::move(opened);
+    }
+    Key_Enable();
+    RememberAddress(address);
+  } catch (...) {
+    WriteTrace();
+  }
+}

@@ -1,0 +1,136 @@
+// The right-click menus of the main window's lists and port table.
+
+#include <QContextMenuEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QTableWidget>
+
+#include "gui/files/esf.h"
+#include "gui/main/main_window.h"
+#include "gui/app/instances.h"
+#include "core/base/trace.h"
+
+namespace {
+
+// Whether the position (main-window coordinates) lies inside the widget, first pixel row and
+// column excluded. The widget's corner is mapped into the window: inside the designer's
+// layouts a widget's own position is relative to the central widget, not to the window.
+bool Inside(const QWidget* window, const QWidget* widget, int x, int y) {
+  const QPoint corner = widget->mapTo(window, QPoint(0, 0));
+  return x > corner.x() && x < corner.x() + widget->width() && y > corner.y() && y < corner.y() + widget->height();
+}
+
+// Clears Changing however a zone entry ends: a stuck guard would turn every handler away.
+struct ChangingScope {
+  explicit ChangingScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~ChangingScope() { flag_ = false; }
+  bool& flag_;
+};
+
+}  // namespace
+
+void Main::contextMenuEvent(QContextMenuEvent* event) {
+  try {
+    auto* station = W<QListWidget>(this, "Station");
+    auto* room = W<QListWidget>(this, "Room");
+    auto* device = W<QListWidget>(this, "Device");
+    auto* types = W<QListWidget>(this, "Device_Type");
+    auto* port = W<QTableWidget>(this, "Port");
+
+    if (!station->currentItem()) throw Error(QStringLiteral("no current zone"));
+    if (Station_Cur != station->currentItem()->text()) Station_Click();
+    try {
+      if (!room->currentItem()) throw Error(QStringLiteral("no current room"));
+      if (Room_Cur != room->currentItem()->text()) Room_Click();
+    } catch (...) {
+      // The room check is a courtesy; the menus work without it.
+    }
+
+    const int x = event->pos().x();
+    const int y = event->pos().y();
+    const QPoint global = mapToGlobal(event->pos());
+
+    if (Inside(this, station, x, y)) {
+      QMenu menu(this);
+      QAction* clear_r = menu.addAction(QStringLiteral("Очистить"));
+      QAction* all_r = menu.addAction(QStringLiteral("Скопировать все устройства"));
+      QAction* action = menu.exec(global);
+      if (action == clear_r && !Station_Cur.isEmpty()) {
+        ChangingScope guard(Changing);
+        Ordered& zone = Devices.at(S(Station_Cur));
+        std::vector<std::string> names;
+        for (auto it = zone.begin(); it != zone.end(); ++it) names.push_back(it.key());
+        for (const std::string& name : names) zone.erase(name);
+        Show();
+        Device_List_Fill();
+      } else if (action == all_r && !Station_Cur.isEmpty()) {
+        ChangingScope guard(Changing);
+        // A name found in several zones keeps its first place and takes the last zone's rooms.
+        Ordered rooms = Ordered::object();
+        for (auto zone = Devices.begin(); zone != Devices.end(); ++zone) {
+          if (zone.key() == S(Station_Cur)) continue;
+          for (auto it = zone.value().begin(); it != zone.value().end(); ++it) rooms[it.key()] = it.value();  // deep copy
+        }
+        Ordered& current = Devices.at(S(Station_Cur));
+        std::vector<std::string> names;
+        for (auto it = current.begin(); it != current.end(); ++it) names.push_back(it.key());
+        for (const std::string& name : names) current.erase(name);
+        for (auto it = rooms.begin(); it != rooms.end(); ++it) current[it.key()] = std::move(it.value());
+        Show();
+        Device_List_Fill();
+      }
+    }
+
+    if (Inside(this, room, x, y)) {
+      QMenu menu(this);
+      QAction* add = menu.addAction(QStringLiteral("Добавить"));
+      QAction* del = room->count() > 0 ? menu.addAction(QStringLiteral("Удалить")) : nullptr;
+      QAction* action = menu.exec(global);
+      if (action && action == add) Room_Add();
+      else if (action && action == del) Room_Del();
+    }
+
+    if (device->count() > 0 && Inside(this, device, x, y)) {
+      QMenu menu(this);
+      QAction* del = menu.addAction(QStringLiteral("Удалить"));
+      if (menu.exec(global) == del) Device_Del();
+    }
+
+    if (Inside(this, types, x, y) && room->count() > 0) {
+      QMenu menu(this);
+      QAction* add = menu.addAction(QStringLiteral("Добавить"));
+      if (menu.exec(global) == add) Device_Add();
+    }
+
+    if (Inside(this, port, x, y)) {
+      const QList<QTableWidgetItem*> selected = port->selectedItems();
+      if (selected.isEmpty()) throw Error(QStringLiteral("no port cell selected"));
+      const int column = selected.first()->column();
+      if (column == 1 || column == 2) {
+        QMenu menu(this);
+        QAction* clear = menu.addAction(QStringLiteral("Очистить"));
+        QAction* addr = menu.addAction(QStringLiteral("Выбрать из esf"));
+        QAction* esfn = menu.addAction(QStringLiteral("Загрузить esf"));
+        QAction* action = menu.exec(global);
+        if (action && action == clear) {
+          // Read again after the menu: a redraw may have run while it was open.
+          const QList<QTableWidgetItem*> now = port->selectedItems();
+          if (now.isEmpty()) throw Error(QStringLiteral("no port cell selected"));
+          now.first()->setText(QString());  // Port_Changed stores and redraws
+        } else if (action && action == addr) {
+          if (!esf) throw Error(QStringLiteral("the ETS picker does not exist"));
+          esf->Return = QStringLiteral("main");
+          if (ESF.isEmpty()) Esf_Load_Clicked();
+          if (!ESF.isEmpty()) {
+            esf->Fill();
+            esf->show();
+          }
+        } else if (action && action == esfn) {
+          Esf_Load_Clicked();
+        }
+      }
+    }
+  } catch (...) {
+    WriteTrace();
+  }
+}

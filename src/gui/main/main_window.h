@@ -1,0 +1,76 @@
+#pragma once
+// The main window: project tree, device list, port table, connection and monitor controls.
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QString>
+#include <optional>
+
+#include "gui/app/designer.h"
+#include "core/base/state.h"
+
+class QContextMenuEvent;
+class QFocusEvent;
+
+class Main : public QMainWindow, public Ui_MainWindow {
+  Q_OBJECT
+
+ public:
+  Main();
+
+  // Project state (the project tree, pages record and picture store).
+  Ordered Devices = Ordered::object();
+  Ordered Ts = Ordered::object();
+  QByteArray Pics;
+  bool KNX_IsScroll = true;
+  bool LUMO_IsScroll = true;
+  bool Changing = false;
+  QString Station_Cur = QStringLiteral("Zone1");
+  std::optional<QString> Room_Cur;
+  std::optional<QString> Device_Cur;
+
+  // Methods, in the order of the class table.
+  void TS_Click();
+  void DPI_Click();
+  void KNX_IP_Type_Click();
+  void KNX_Refresh_Click();
+  void KNX_Stop_Click();
+  void KNX_Start_Click();
+  void Device_Type_Click();
+  void KNX_Clear_Click();
+  void LUMO_Clear_Click();
+  void KNX_Scroll_Click();
+  void LUMO_Scroll_Click();
+  void Check_Ver();
+  void Connections_Changed();
+  void LUMO_Tcp_Click();
+  void KNX_Tcp_Click();
+  void Refresh();
+  void Station_Click(int a = 0, int b = 0);
+  void Room_Add();
+  void Room_Del();
+  void Room_Click(int a = 0, int b = 0);
+  void Room_Changed();
+  void Device_Add();
+  void Device_Del();
+  void Device_Changed();
+  void Device_Click(int a = 0, int b = 0);
+  std::optional<QStringList> Device_List_Fill();
+  void SelFirst();
+  void Device_List_Click(int a = 0, int b = 0);
+  void Port_Changed();
+  void Port_Clicked();
+  void Open_Clicked();
+  void Save_Clicked();
+  void Dl_Clicked();
+  void Up_Clicked();
+  void Scan_Clicked();
+  void Esf_Load_Clicked();
+  void Show();
+  // The port table of the current device, one step of Show.
+  void Port_Draw();
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+};

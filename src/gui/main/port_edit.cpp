@@ -1,0 +1,104 @@
+// Clicks on the port table: option dialogs, option and step rings, the cell editor.
+
+#include <QTableWidget>
+
+#include "gui/dialogs/ipm.h"
+#include "gui/dialogs/kelv.h"
+#include "gui/dialogs/macro.h"
+#include "gui/dialogs/mode.h"
+#include "gui/dialogs/rgb.h"
+#include "gui/dialogs/sonos.h"
+#include "gui/dialogs/speed.h"
+#include "gui/dialogs/tts.h"
+#include "gui/main/current_device.h"
+#include "gui/main/main_window.h"
+#include "gui/app/instances.h"
+#include "core/base/trace.h"
+
+namespace {
+
+template <class D>
+D* Dialog(D* dialog, const char* name) {
+  if (!dialog) throw Error(QStringLiteral("dialog %1 not made").arg(QLatin1String(name)));
+  return dialog;
+}
+
+// Opens the dialog of an option kind; false when the text names no kind.
+bool OpenOptionKind(const QString& kind) {
+  if (kind == QLatin1String("mode")) Dialog(mode, "mode")->Init();
+  else if (kind == QLatin1String("speed")) Dialog(speed, "speed")->Init();
+  else if (kind == QLatin1String("macro")) Dialog(macro, "macro")->Init();
+  else if (kind == QLatin1String("rgb")) Dialog(rgb, "rgb")->Init();
+  else if (kind == QLatin1String("son")) Dialog(son, "son")->Init();
+  else if (kind == QLatin1String("som")) {}  // a kind of its own without a dialog
+  else if (kind == QLatin1String("kelvin")) Dialog(kelv, "kelv")->Init();
+  else if (kind == QLatin1String("ip")) Dialog(ipm, "ipm")->Init(QStringLiteral("ip"));
+  else if (kind == QLatin1String("ipm")) Dialog(ipm, "ipm")->Init(QStringLiteral("ipm"));
+  else if (kind == QLatin1String("tts")) Dialog(tts, "tts")->Init();
+  else return false;
+  return true;
+}
+
+QString Next(const Ordered& ring, const QString& value) {
+  return Field(ring, S(value).c_str());
+}
+
+}  // namespace
+
+void Main::Port_Clicked() {
+  if (Changing) return;
+  try {
+    auto* port = W<QTableWidget>(this, "Port");
+    const QList<QTableWidgetItem*> selected = port->selectedItems();
+    if (selected.isEmpty()) return;
+    QTableWidgetItem* cell = selected.first();
+    const int row = cell->row();
+    const int column = cell->column();
+    Ordered& device = CurrentDevice(*this);
+    const QString code = Field(device, "CODE");
+    const QTableWidgetItem* nameCell = port->item(row, 0);
+    const QString name = nameCell ? nameCell->text() : QString();
+    std::string key;
+    if (MIX.contains(S(code + QLatin1Char(',') + name))) key = S(code + QLatin1Char(',') + name);
+    else if (PARA.contains(S(name))) key = S(name);
+    const Ordered* templ = nullptr;
+    if (!key.empty()) templ = MIX.contains(key) ? &MIX[key] : &PARA[key];
+
+    switch (column) {
+      case 3: {
+        if (OpenOptionKind(cell->text())) return;
+        if (!templ) throw Error(QStringLiteral("no template for parameter '%1'").arg(name));
+        const QString ring = Field(*templ, "OPT");
+        const QString next = Next(OPT_SW.at(S(ring)), cell->text());
+        Ordered& param = device.at("INST").at(S(name));
+        param["OPT"] = S(next);
+        if (code == QLatin1String("button") && next == QLatin1String("bit")) {
+          // A one-bit button switches between 1 and 0.
+          const QString min = Field(param, "MIN");
+          if (min != QLatin1String("0") && min != QLatin1String("1")) param["MIN"] = "1";
+          const QString max = Field(param, "MAX");
+          if (max != QLatin1String("0") && max != QLatin1String("1")) param["MAX"] = "0";
+        }
+        Show();
+        return;
+      }
+      case 1:
+      case 2:
+      case 4:
+      case 5:
+        port->editItem(cell);
+        return;
+      case 6: {
+        if (key.empty() || !OPT_SW.contains(key)) return;
+        const QString next = Next(OPT_SW[key], cell->text());
+        device.at("INST").at(S(name))["STEP"] = S(next);
+        Show();
+        return;
+      }
+      default:
+        return;
+    }
+  } catch (...) {
+    WriteTrace();
+  }
+}

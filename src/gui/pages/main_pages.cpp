@@ -1,0 +1,13 @@
+#include "gui/pages/ts_window.h"
+#include "gui/main/main_window.h"
+#include "gui/app/instances.h"
+#include "core/base/trace.h"
+
+void Main::TS_Click() {
+  try {
+    if (!ts) throw Error(QStringLiteral("page editor not made"));
+    ts->Init();
+  } catch (...) {
+    WriteTrace();
+  }
+}

@@ -1,6 +1,0 @@
-#include "project/main_window.h"
-#include "shell/update.h"
-
-void Main::Check_Ver() {
-  update::RunUpdateCheck([this] { focusNextChild(); });
-}

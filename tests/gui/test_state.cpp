@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "core/base/state.h"
+#include "gui/app/appearance.h"
+
+TEST(SharedState, ColoursAndInitialValues) {
+  EXPECT_EQ(VER, QStringLiteral("2.33"));
+  EXPECT_EQ(MENU, QColor(240, 246, 255));
+  EXPECT_EQ(BLUE, QColor(0, 80, 160));
+  EXPECT_EQ(RED, QColor(176, 0, 0));
+  EXPECT_EQ(GREEN, QColor(0, 112, 0));
+  EXPECT_EQ(MAGENTA, QColor(158, 10, 132));
+  EXPECT_TRUE(OPTIONS.isEmpty());
+  EXPECT_FALSE(SEL_FIRST.has_value());
+  EXPECT_EQ(SCAN.load(), 0);
+  EXPECT_TRUE(ESF.isEmpty() && LUMO_IP.isEmpty() && KNX_BUFF.isEmpty() && LUMO_BUFF.isEmpty());
+  EXPECT_EQ(PASS_NUM, QStringLiteral("0123456789"));
+  EXPECT_EQ(PASS_L, QStringLiteral("QWERTYUIOPASDFGHJKLZXCVBNM"));
+  EXPECT_EQ(PASS_l, QStringLiteral("qwertyuiopasdfghjklzxcvbnm"));
+  EXPECT_TRUE(APP_PATH.endsWith(QLatin1Char('/')));
+}
+
+TEST(SharedState, StyleSheetHoldsTwentyRulesInOrder) {
+  const QString css = StyleSheet();
+  EXPECT_EQ(css.count(QLatin1Char('{')), 20);
+  EXPECT_TRUE(css.startsWith(QStringLiteral("QCheckBox::indicator{")));
+  EXPECT_LT(css.indexOf(QStringLiteral("QMenu::item:selected{")), css.indexOf(QStringLiteral("QMessageBox{")));
+  EXPECT_TRUE(css.contains(QStringLiteral("background: rgb(53, 120, 191, 150);")));
+}
+
+// Every rule, selector and declaration in order: selector, "{", each declaration with ";", "}".
+TEST(SharedState, StyleSheetRulesExactly) {
+  const std::vector<std::pair<QString, QStringList>> rules = {
+      {"QCheckBox::indicator",
+       {"border: 1px solid #B0B0B0", "border-radius: 3px", "background-color:#f0f0f0", "color: #0078d7",
+        "width: 8px", "height: 8px", "margin: 0px", "padding: 0px"}},
+      {"QCheckBox::indicator:checked",
+       {"border: 1px solid #0078d7", "background-color: #e5f1fb", "border-radius: 3px", "color: #0078d7"}},
+      {"QSlider::groove:horizontal",
+       {"border: 1px solid #C0C0C0", "height: 14px", "background: #E0E0E0", "margin: 0px", "border-radius: 3px"}},
+      {"QSlider::handle:horizontal",
+       {"border: 1px solid #0078d7", "background: #e5f1fb", "width: 20px", "height: 14px", "border-radius: 3px"}},
+      {"QLineEdit", {"border-radius:2px"}},
+      {"QLineEdit:disabled", {"background-color:#f0f0f0"}},
+      {"QComboBox", {"border-radius:2px"}},
+      {"QPushButton",
+       {"background-color:#FFFFFF", "border-radius:2px", "border:1px solid #E0E0E0", "color:#000000",
+        "padding: 0px 5px 0px 5px"}},
+      {"QPushButton:hover:!pressed", {"background-color:#e5f1fb", "border:1px solid #0078d7"}},
+      {"QPushButton:pressed", {"background-color:#0078d7"}},
+      {"QPushButton:disabled", {"color:#808080", "background-color:#f0f0f0"}},
+      {"QMenu", {"background-color: white", "font-size: 11px"}},
+      {"QMenu::item", {"padding: 2px 10px 2px 10px", "border: 0px", "spacing: 2px"}},
+      {"QMenu::item:selected", {"border-color: darkblue", "background: rgb(53, 120, 191, 150)", "color:white"}},
+      {"QMenu::separator", {"height: 1px", "margin: 1px 1px 1px 1px"}},
+      {"QMenu::indicator", {"width: 20px", "height: 15px"}},
+      {"QListWidget:disabled", {"background-color:#F4F4F4"}},
+      {"QTableWidget:disabled", {"color:#000000"}},
+      {"QDialogButtonBox", {"icon-size: 25px 25px", "qproperty-iconSize: 25px 25px", "font-size: 13px"}},
+      {"QMessageBox", {"icon-size: 25px 25px", "qproperty-iconSize: 25px 25px", "font-size: 13px"}},
+  };
+  QString expected;
+  for (const auto& [selector, declarations] : rules) {
+    expected += selector + "{";
+    for (const QString& d : declarations) expected += d + ";";
+    expected += "}";
+  }
+  // Line breaks between rules carry no meaning.
+  QString css = StyleSheet();
+  css.remove(QLatin1Char('\n'));
+  EXPECT_EQ(css, expected);
+}

@@ -1,0 +1,180 @@
+// Worker threads: start values, the stop flag, the drawing steps handed to the GUI thread and
+// the probe of one address on loopback.
+
+#include <gtest/gtest.h>
+
+#include "gui/app/appearance.h"
+#include "test_support.h"
+
+#include <QListWidget>
+#include <QMutexLocker>
+#include <QTcpServer>
+#include <QTest>
+#include <memory>
+
+#include "gui/link/threads.h"
+#include "gui/main/main_window.h"
+#include "gui/app/instances.h"
+#include "gui/app/scale.h"
+#include "core/base/state.h"
+
+namespace {
+
+void Push(QStringList& buffer, QMutex& lock, const QString& line) {
+  QMutexLocker guard(&lock);
+  buffer.append(line);
+}
+
+int Waiting(QStringList& buffer, QMutex& lock) {
+  QMutexLocker guard(&lock);
+  return buffer.size();
+}
+
+// A main window for the drawing steps; the window stays unpublished until a test publishes it.
+struct MainWindow {
+  MainWindow() {
+    RESF = true;
+    scale = scaleDialog.get();
+    UP = uploader.get();
+    main = std::make_unique<Main>();
+  }
+  ~MainWindow() {
+    window = nullptr;
+    scale = nullptr;
+    UP = nullptr;
+  }
+  std::unique_ptr<Scale> scaleDialog = std::make_unique<Scale>();
+  std::unique_ptr<Uploader> uploader = std::make_unique<Uploader>();
+  std::unique_ptr<Main> main;
+};
+
+}  // namespace
+
+TEST(Threads, StartValues) {
+  Screen s;
+  EXPECT_EQ(s.ACTIVE, 1);
+  EXPECT_FALSE(s.KNX);
+  EXPECT_FALSE(s.LUMO);
+  Uploader u;
+  EXPECT_EQ(u.ACTIVE, 1);
+  EXPECT_FALSE(u.IP.has_value());
+  EXPECT_EQ(u.PORT, 17117);
+  EXPECT_EQ(u.sock, nullptr);
+  EXPECT_TRUE(u.buff.isEmpty());
+  TCP_Knx k;
+  EXPECT_EQ(k.ACTIVE, 1);
+  EXPECT_EQ(k.PORT, 17103);
+  EXPECT_EQ(k.sock, nullptr);
+  EXPECT_TRUE(k.buff.isEmpty());
+  TCP_Lumo l;
+  EXPECT_EQ(l.ACTIVE, 1);
+  EXPECT_EQ(l.PORT, 17104);
+  EXPECT_EQ(l.sock, nullptr);
+  EXPECT_TRUE(l.buff.isEmpty());
+  Find_Device f(QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(f.IP, "127.0.0.1");
+  EXPECT_EQ(f.sock, nullptr);
+}
+
+// Every long-lived thread runs until its flag drops, then ends by itself.
+TEST(Threads, LoopsEndOnceTheirFlagIsCleared) {
+  MainWindow w;  // the connection's loop ends with the disconnected controls
+  window = w.main.get();
+  Screen s;
+  Uploader u;
+  TCP_Knx k;
+  TCP_Lumo l;
+  QThread* threads[] = {&s, &u, &k, &l};
+  for (QThread* t : threads) t->start();
+  QTest::qWait(250);
+  for (QThread* t : threads) EXPECT_TRUE(t->isRunning());
+  s.ACTIVE = 0;
+  u.ACTIVE = 0;
+  k.ACTIVE = 0;
+  l.ACTIVE = 0;
+  for (QThread* t : threads) EXPECT_TRUE(t->wait(2000));
+  QTest::qWait(50);  // the queued steps run on this thread
+}
+
+// Every waiting line moves in one step, oldest first, each monitor into its own list.
+TEST(Threads, DrawingStepMovesWaitingLinesInOrderOfArrival) {
+  MainWindow w;
+  window = w.main.get();
+  Screen s;
+  KNX_BUFF.clear();
+  LUMO_BUFF.clear();
+  Push(KNX_BUFF, KNX_BUFF_LOCK, "knx 1");
+  Push(KNX_BUFF, KNX_BUFF_LOCK, "knx 2");
+  Push(LUMO_BUFF, LUMO_BUFF_LOCK, "lumo 1");
+  QListWidget* knxList = ::W<QListWidget>(w.main.get(), "KNX_Tcp");
+  QListWidget* lumoList = ::W<QListWidget>(w.main.get(), "LUMO_Tcp");
+  s.Draw();
+  ASSERT_EQ(knxList->count(), 2);
+  EXPECT_EQ(knxList->item(0)->text(), "knx 1");
+  EXPECT_EQ(knxList->item(1)->text(), "knx 2");
+  ASSERT_EQ(lumoList->count(), 1);
+  EXPECT_EQ(lumoList->item(0)->text(), "lumo 1");
+  EXPECT_TRUE(s.KNX);
+  EXPECT_TRUE(s.LUMO);
+  s.Draw();  // trims and scrolls; nothing waiting: no new line
+  EXPECT_FALSE(s.KNX);
+  EXPECT_FALSE(s.LUMO);
+  EXPECT_EQ(knxList->count(), 2);
+  EXPECT_EQ(lumoList->count(), 1);
+  window = nullptr;
+}
+
+// The drawer ticks before the main window exists; lines waiting then are drawn once it does.
+TEST(Threads, DrawerFindsNoWindowFirstAndDrawsOnceItIsPublished) {
+  MainWindow w;
+  window = nullptr;
+  KNX_BUFF.clear();
+  LUMO_BUFF.clear();
+  Push(KNX_BUFF, KNX_BUFF_LOCK, "Zone1.Room1.Light.1 ON");
+  Screen s;
+  s.start();
+  QTest::qWait(300);
+  EXPECT_EQ(Waiting(KNX_BUFF, KNX_BUFF_LOCK), 1);
+  QListWidget* list = ::W<QListWidget>(w.main.get(), "KNX_Tcp");
+  EXPECT_EQ(list->count(), 0);
+  window = w.main.get();
+  EXPECT_TRUE(testing_support::Eventually([&] { return list->count() == 1; }, 2000));
+  EXPECT_EQ(Waiting(KNX_BUFF, KNX_BUFF_LOCK), 0);
+  s.ACTIVE = 0;
+  EXPECT_TRUE(s.wait(2000));
+  QTest::qWait(100);
+  window = nullptr;
+}
+
+TEST(Threads, ProbeAddsAnswering127AddressAndLowersTheCounter) {
+  QTcpServer controller;
+  if (!controller.listen(QHostAddress(QStringLiteral("127.0.0.1")), 17117))
+    GTEST_SKIP() << "port 17117 on 127.0.0.1 is taken";
+  {
+    QMutexLocker guard(&LUMO_IP_LOCK);
+    LUMO_IP.clear();
+  }
+  struct Case {
+    const char* ip;
+    int scanBefore;
+    bool found;
+    int scanAfter;
+  };
+  // 127.0.0.2 has no listener (the server is bound to 127.0.0.1 only); the counter never drops
+  // below zero.
+  for (const Case c : {Case{"127.0.0.1", 2, true, 1}, Case{"127.0.0.2", 1, false, 0}, Case{"127.0.0.2", 0, false, 0}}) {
+    SCOPED_TRACE(c.ip);
+    {
+      QMutexLocker guard(&LUMO_IP_LOCK);
+      LUMO_IP.clear();
+    }
+    SCAN = c.scanBefore;
+    Find_Device probe(QString::fromLatin1(c.ip));
+    probe.start();
+    ASSERT_TRUE(probe.wait(5000));
+    QMutexLocker guard(&LUMO_IP_LOCK);
+    EXPECT_EQ(LUMO_IP.contains(QString::fromLatin1(c.ip)), c.found);
+    EXPECT_EQ(SCAN.load(), c.scanAfter);
+  }
+  SCAN = 0;
+}
