@@ -140,7 +140,7 @@ class LinkTest : public ::testing::Test {
 
   QStringList Zones() const {
     QStringList z;
-    for (auto it = main->Devices.begin(); it != main->Devices.end(); ++it) z.append(Q(it.key()));
+    for (auto it = main->Model.Devices.begin(); it != main->Model.Devices.end(); ++it) z.append(Q(it.key()));
     return z;
   }
 

@@ -117,7 +117,7 @@ TEST_F(LinkTest, ConnectThenIdentityWithItsOptionalFields) {
   QJsonArray connects;
   for (const Case& c : cases) connects.append(QJsonArray{Send(c.id)});
   StartPeer(Script({{"connects", connects}}));
-  main->Devices["Zone1"]["Bad"] = Ordered::object();
+  main->Model.Devices["Zone1"]["Bad"] = Ordered::object();
 
   int n = 0;
   for (const Case& c : cases) {
@@ -181,9 +181,9 @@ TEST_F(LinkTest, DownloadReplacesTreePagesAndPicturesTogether) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartPeer(Script({{"on_message", QJsonObject{{"DL", QJsonArray{Send(c.reply)}}}}}));
-    main->Devices = Ordered::parse(R"({"Old": {"R": {}}})");
-    main->Ts = Ordered::parse(R"({"Old.R": {"NAME": "R", "VIS": "yes", "DEV": {}}})");
-    main->Pics = "old";
+    main->Model.Devices = Ordered::parse(R"({"Old": {"R": {}}})");
+    main->Model.Ts = Ordered::parse(R"({"Old.R": {"NAME": "R", "VIS": "yes", "DEV": {}}})");
+    main->Model.Pics = "old";
     ConnectTo(ip);
     ASSERT_TRUE(uploader->Linked());
     main->Dl_Clicked();
@@ -192,16 +192,16 @@ TEST_F(LinkTest, DownloadReplacesTreePagesAndPicturesTogether) {
     EXPECT_EQ(Received()[0], "DL");
     if (c.applied) {
       ASSERT_TRUE(WaitUntil([&] { return Status() == QStringLiteral("Скачано с устройства"); }, 10000));
-      EXPECT_EQ(main->Devices, Ordered::parse(tree));
+      EXPECT_EQ(main->Model.Devices, Ordered::parse(tree));
       EXPECT_EQ(Zones(), (QStringList{"Этаж", "Zone2"}));
-      EXPECT_EQ(main->Ts, Ordered::parse(c.pages));
-      EXPECT_EQ(main->Pics, c.pics);
-      EXPECT_EQ(main->Station_Cur, "Этаж");
+      EXPECT_EQ(main->Model.Ts, Ordered::parse(c.pages));
+      EXPECT_EQ(main->Model.Pics, c.pics);
+      EXPECT_EQ(main->Model.Station_Cur, "Этаж");
     } else {
       QTest::qWait(500);
       EXPECT_EQ(Status(), QStringLiteral("Скачиваю..."));
       EXPECT_EQ(Zones(), QStringList{"Old"});
-      EXPECT_EQ(main->Pics, "old");
+      EXPECT_EQ(main->Model.Pics, "old");
       EXPECT_TRUE(uploader->Linked());
     }
     uploader->Close();

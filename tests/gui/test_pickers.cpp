@@ -123,14 +123,14 @@ class Pickers : public FilesTest {
                                          "INST": "info"}})");
     PARA = Ordered::parse(R"({"on": {"SET": "x", "STATE": "x", "MIN": "", "MAX": "", "STEP": "", "TYPE": "t",
                                       "OPT": "x"}})");
-    main->Devices = Ordered::parse(R"({"Zone1": {"Kitchen": {"Relay": {"INST": {"on": {"SET": "", "STATE": "",
+    main->Model.Devices = Ordered::parse(R"({"Zone1": {"Kitchen": {"Relay": {"INST": {"on": {"SET": "", "STATE": "",
         "MIN": "", "MAX": "", "STEP": "", "TYPE": "t", "OPT": "bit"}}, "CODE": "relay"}}}})");
-    main->Station_Cur = QStringLiteral("Zone1");
-    main->Room_Cur = QStringLiteral("Kitchen");
-    main->Device_Cur = QStringLiteral("Relay");
+    main->Model.Station_Cur = QStringLiteral("Zone1");
+    main->Model.Room_Cur = QStringLiteral("Kitchen");
+    main->Model.Device_Cur = QStringLiteral("Relay");
     main->Show();
   }
-  std::string StoredSet() { return main->Devices["Zone1"]["Kitchen"]["Relay"]["INST"]["on"]["SET"]; }
+  std::string StoredSet() { return main->Model.Devices["Zone1"]["Kitchen"]["Relay"]["INST"]["on"]["SET"]; }
 
   std::unique_ptr<Macro> macroWindow;
   std::unique_ptr<Rgb> rgbWindow;
@@ -272,7 +272,7 @@ TEST_F(Pickers, ClosingAPickerChangesOnlyItsVisibility) {
 }
 
 TEST_F(Pickers, ProjListsEveryAddressOfTheProjectSorted) {
-  main->Devices = Ordered::parse(R"({
+  main->Model.Devices = Ordered::parse(R"({
     "Zone2": {"Hall": {"Lamp": {"INST": {"on": {"SET": "1/1/1", "STATE": "1/1/2"},
                                           "level": {"SET": "", "STATE": "1/1/4"},
                                           "scene": {"SET": "1/1/5"},
@@ -293,13 +293,13 @@ TEST_F(Pickers, ProjListsEveryAddressOfTheProjectSorted) {
   proj->close();
 
   // The project changed: the next opening lists what it holds now.
-  main->Devices["Zone2"]["Hall"].erase("Lamp");
+  main->Model.Devices["Zone2"]["Hall"].erase("Lamp");
   proj->Init(QStringLiteral("macro"));
   EXPECT_EQ(Texts(ProjList()), QStringList{"Zone1.Bad.Lamp.on SET (1/1/1)"});
   proj->close();
 
   // A project without addresses opens an empty list; Open then writes nothing and closes.
-  main->Devices = Ordered::parse(R"({"Zone1": {}})");
+  main->Model.Devices = Ordered::parse(R"({"Zone1": {}})");
   ArmAll();
   log.clear();
   proj->Init(QStringLiteral("macro"));
@@ -310,13 +310,13 @@ TEST_F(Pickers, ProjListsEveryAddressOfTheProjectSorted) {
 }
 
 TEST_F(Pickers, ProjGatheringErrorKeepsTheListAndDoesNotOpen) {
-  main->Devices = Ordered::parse(R"({"Z": {"R": {"D": {"INST": {"on": {"SET": "1/1/1"}}, "CODE": "x"}}}})");
+  main->Model.Devices = Ordered::parse(R"({"Z": {"R": {"D": {"INST": {"on": {"SET": "1/1/1"}}, "CODE": "x"}}}})");
   proj->Init(QStringLiteral("macro"));
   proj->close();
   for (const char* tree : {R"({"Z": {"R": {"D": {"CODE": "x"}}}})",
                            R"({"Z": {"R": {"D": {"INST": {"on": {"SET": 5}}, "CODE": "x"}}}})"}) {
     SCOPED_TRACE(tree);
-    main->Devices = Ordered::parse(tree);
+    main->Model.Devices = Ordered::parse(tree);
     EXPECT_ANY_THROW(proj->Init(QStringLiteral("other")));
     EXPECT_EQ(proj->Return, QStringLiteral("other"));
     EXPECT_FALSE(proj->isVisible());
@@ -325,7 +325,7 @@ TEST_F(Pickers, ProjGatheringErrorKeepsTheListAndDoesNotOpen) {
 }
 
 TEST_F(Pickers, ProjPickWritesTheAddressIntoTheMacroStep) {
-  main->Devices = Ordered::parse(R"({"Z": {"R": {"D": {"INST": {"on": {"SET": "1/1/1", "STATE": "2/2/2"}},
+  main->Model.Devices = Ordered::parse(R"({"Z": {"R": {"D": {"INST": {"on": {"SET": "1/1/1", "STATE": "2/2/2"}},
                                                         "CODE": "x"}}}})");
   ArmAll();
   for (int row : {0, 1}) {
@@ -348,7 +348,7 @@ TEST_F(Pickers, ProjPickWritesTheAddressIntoTheMacroStep) {
 }
 
 TEST_F(Pickers, ProjPickThatCannotWriteClosesWithoutWriting) {
-  main->Devices = Ordered::parse(R"({"Z": {"R": {"D": {"INST": {"on": {"SET": "1/1/1"}}, "CODE": "x"}}}})");
+  main->Model.Devices = Ordered::parse(R"({"Z": {"R": {"D": {"INST": {"on": {"SET": "1/1/1"}}, "CODE": "x"}}}})");
   ArmAll();
   log.clear();
 

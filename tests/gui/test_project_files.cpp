@@ -76,14 +76,14 @@ QByteArray PeerInput(const Ordered& devices, const Ordered& ts, const QByteArray
 class ProjectFiles : public FilesTest {
  protected:
   void PutSample() {
-    main->Devices = SampleDevices();
-    main->Ts = SamplePages();
-    main->Pics = SamplePics();
+    main->Model.Devices = SampleDevices();
+    main->Model.Ts = SamplePages();
+    main->Model.Pics = SamplePics();
   }
   void ExpectSample() {
-    EXPECT_EQ(main->Devices.dump(), SampleDevices().dump());
-    EXPECT_EQ(main->Ts.dump(), SamplePages().dump());
-    EXPECT_EQ(main->Pics, SamplePics());
+    EXPECT_EQ(main->Model.Devices.dump(), SampleDevices().dump());
+    EXPECT_EQ(main->Model.Ts.dump(), SamplePages().dump());
+    EXPECT_EQ(main->Model.Pics, SamplePics());
   }
   void SaveTo(const QString& path) {
     answer = path;
@@ -161,9 +161,9 @@ TEST_F(ProjectFiles, SavedProjectReadsInPythonAndOpensAgainUnchanged) {
   EXPECT_EQ(report["ts_text"].get<std::string>(), JsonText(SamplePages()));
   EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(report["pics_b64"])), SamplePics());
 
-  main->Devices = Ordered::object();
-  main->Ts = Ordered::object();
-  main->Pics = "other";
+  main->Model.Devices = Ordered::object();
+  main->Model.Ts = Ordered::object();
+  main->Model.Pics = "other";
   OpenFrom(path);
   EXPECT_EQ(Status(), QStringLiteral("OK"));
   ExpectSample();
@@ -188,14 +188,14 @@ TEST_F(ProjectFiles, FilesMadeInPythonOpenInEveryFormAndAge) {
     if (*c.time) args << QLatin1String(c.time);
     const QString path = Path(QStringLiteral("%1%2.lumoknx").arg(QLatin1String(c.form), QLatin1String(c.time)));
     ASSERT_TRUE(WriteAll(path, Peer(args, PeerInput(SampleDevices(), SamplePages(), SamplePics()))));
-    main->Devices = Ordered::object();
-    main->Ts = Ordered::parse(R"({"old": {"NAME": "old"}})");
-    main->Pics = "kept pictures";
+    main->Model.Devices = Ordered::object();
+    main->Model.Ts = Ordered::parse(R"({"old": {"NAME": "old"}})");
+    main->Model.Pics = "kept pictures";
     OpenFrom(path);
     EXPECT_EQ(Status(), QStringLiteral("OK"));
-    EXPECT_EQ(main->Devices.dump(), SampleDevices().dump());
-    EXPECT_EQ(main->Ts.dump(), c.pagesKept ? SamplePages().dump() : std::string("{}"));
-    EXPECT_EQ(main->Pics, c.picsFromFile ? SamplePics() : QByteArray("kept pictures"));
+    EXPECT_EQ(main->Model.Devices.dump(), SampleDevices().dump());
+    EXPECT_EQ(main->Model.Ts.dump(), c.pagesKept ? SamplePages().dump() : std::string("{}"));
+    EXPECT_EQ(main->Model.Pics, c.picsFromFile ? SamplePics() : QByteArray("kept pictures"));
   }
 }
 
@@ -242,12 +242,12 @@ TEST_F(ProjectFiles, DamagedFilesReportAnErrorAndLeaveTheProjectAsItWas) {
     const QString path = Path(QStringLiteral("damaged.lumoknx"));
     ASSERT_TRUE(WriteAll(path, c.bytes));
     PutSample();
-    main->Station_Cur = QStringLiteral("Zone2");
-    main->Room_Cur.reset();
+    main->Model.Station_Cur = QStringLiteral("Zone2");
+    main->Model.Room_Cur.reset();
     OpenFrom(path);
     EXPECT_EQ(Status(), QStringLiteral("Ошибка чтения файла"));
     ExpectSample();
-    EXPECT_EQ(main->Station_Cur, QStringLiteral("Zone2"));
+    EXPECT_EQ(main->Model.Station_Cur, QStringLiteral("Zone2"));
     EXPECT_EQ(QString::fromLocal8Bit(ReadAll(StateFile())), path) << "the next dialog starts at that file";
   }
 
@@ -261,20 +261,20 @@ TEST_F(ProjectFiles, DamagedFilesReportAnErrorAndLeaveTheProjectAsItWas) {
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     ASSERT_TRUE(big.resize(project_file::kMaxFileSize + 1));  // sparse: cheap to make
   }
-  main->Pics.clear();
+  main->Model.Pics.clear();
   main->Changing = false;
   OpenFrom(Path(QStringLiteral("big.lumoknx")));
   EXPECT_EQ(Status(), QStringLiteral("Ошибка чтения файла"));
-  EXPECT_EQ(main->Devices.dump(), SampleDevices().dump());
+  EXPECT_EQ(main->Model.Devices.dump(), SampleDevices().dump());
 }
 
 TEST_F(ProjectFiles, TheMarkerInAFreeTextDoesNotBreakTheFile) {
   Ordered devices = Ordered::parse(R"({"Zone{FILE_VER3}": {"R": {"D": {"INST": {"on": {"SET": "", "OPT":
       "macro|{FILE_VER3}|{FILE_VER3}"}}, "CODE": "relay"}}}})");
   Ordered pages = Ordered::parse(R"({"Zone{FILE_VER3}.R": {"NAME": "{FILE_VER3}", "VIS": "yes", "DEV": {}}})");
-  main->Devices = devices;
-  main->Ts = pages;
-  main->Pics.clear();
+  main->Model.Devices = devices;
+  main->Model.Ts = pages;
+  main->Model.Pics.clear();
   const QString path = Path(QStringLiteral("marker.lumoknx"));
   SaveTo(path);
   ASSERT_EQ(Status(), QStringLiteral("Сохранено"));
@@ -285,18 +285,18 @@ TEST_F(ProjectFiles, TheMarkerInAFreeTextDoesNotBreakTheFile) {
   EXPECT_EQ(report["devices"].dump(), devices.dump());
   EXPECT_EQ(report["ts"].dump(), pages.dump());
 
-  main->Devices = Ordered::object();
+  main->Model.Devices = Ordered::object();
   OpenFrom(path);
   EXPECT_EQ(Status(), QStringLiteral("OK"));
-  EXPECT_EQ(main->Devices.dump(), devices.dump());
-  EXPECT_EQ(main->Ts.dump(), pages.dump());
+  EXPECT_EQ(main->Model.Devices.dump(), devices.dump());
+  EXPECT_EQ(main->Model.Ts.dump(), pages.dump());
 }
 
 TEST_F(ProjectFiles, PicturesHoldingTheMarkerAreRefusedAndTheOldFileStays) {
   const QString path = Path(QStringLiteral("old.lumoknx"));
   ASSERT_TRUE(WriteAll(path, "previous file"));
   PutSample();
-  main->Pics += "{FILE_VER3}";
+  main->Model.Pics += "{FILE_VER3}";
   SaveTo(path);
   EXPECT_TRUE(Status().startsWith(QStringLiteral("Ошибка сохранения файла"))) << Status().toStdString();
   EXPECT_TRUE(Status().contains(QStringLiteral("{FILE_VER3}")));
@@ -329,9 +329,9 @@ TEST_F(ProjectFiles, AProjectTooLargeToOpenAgainIsNotSaved) {
   const QString path = Path(QStringLiteral("old.lumoknx"));
   ASSERT_TRUE(WriteAll(path, "previous file"));
   // Pictures whose token would pass the size that opening reads.
-  main->Pics = QByteArray(static_cast<int>(project_file::kMaxFileSize / 4 * 3), 'p');
+  main->Model.Pics = QByteArray(static_cast<int>(project_file::kMaxFileSize / 4 * 3), 'p');
   SaveTo(path);
-  main->Pics.clear();
+  main->Model.Pics.clear();
   EXPECT_EQ(Status(), QStringLiteral("Ошибка сохранения файла"));
   EXPECT_EQ(ReadAll(path), QByteArray("previous file"));
   EXPECT_FALSE(QFileInfo::exists(StateFile()));
@@ -380,25 +380,25 @@ TEST_F(ProjectFiles, OpeningMakesTheLastDeviceCurrentOrKeepsTheSelection) {
   PutSample();
   const QString path = Path(QStringLiteral("p.lumoknx"));
   SaveTo(path);
-  main->Station_Cur = QStringLiteral("Zone2");
-  main->Room_Cur.reset();
-  main->Device_Cur.reset();
+  main->Model.Station_Cur = QStringLiteral("Zone2");
+  main->Model.Room_Cur.reset();
+  main->Model.Device_Cur.reset();
   OpenFrom(path);
-  EXPECT_EQ(main->Station_Cur, QStringLiteral("Zone3"));
-  EXPECT_EQ(main->Room_Cur, QStringLiteral("Hall"));
-  EXPECT_EQ(main->Device_Cur, QStringLiteral("Sonos"));
+  EXPECT_EQ(main->Model.Station_Cur, QStringLiteral("Zone3"));
+  EXPECT_EQ(main->Model.Room_Cur, QStringLiteral("Hall"));
+  EXPECT_EQ(main->Model.Device_Cur, QStringLiteral("Sonos"));
   EXPECT_FALSE(main->Changing);
   auto* list = main->findChild<QListWidget*>(QStringLiteral("Device_List"));
   ASSERT_EQ(list->count(), 3);
   EXPECT_EQ(list->item(2)->text(), QStringLiteral("Zone3.Hall.Sonos"));
 
   // Without devices the selection stays as it was before the redraw's fall-backs.
-  main->Devices = Ordered::parse(R"({"A": {"R1": {}}, "B": {}})");
+  main->Model.Devices = Ordered::parse(R"({"A": {"R1": {}}, "B": {}})");
   SaveTo(path);
-  main->Station_Cur = QStringLiteral("B");
+  main->Model.Station_Cur = QStringLiteral("B");
   OpenFrom(path);
   EXPECT_EQ(Status(), QStringLiteral("OK"));
-  EXPECT_EQ(main->Station_Cur, QStringLiteral("B"));
+  EXPECT_EQ(main->Model.Station_Cur, QStringLiteral("B"));
   EXPECT_EQ(list->count(), 0);
 }
 
@@ -458,19 +458,19 @@ TEST_F(ProjectFiles, EveryUseOfOpenEndsWithTheUpgrade) {
   const char* upgraded = R"({"Z": {"R": {"TV": {"INST": {"mute": {"OPT": ""}, "on": {"OPT": "ipm|10.1.1.1,"}},
                                               "CODE": "+samsung_tv"}}}})";
   // Cancelled dialog and a damaged file upgrade the project in memory.
-  main->Devices = Ordered::parse(old);
+  main->Model.Devices = Ordered::parse(old);
   OpenFrom(QString());
-  EXPECT_EQ(main->Devices.dump(), Ordered::parse(upgraded).dump());
-  main->Devices = Ordered::parse(old);
+  EXPECT_EQ(main->Model.Devices.dump(), Ordered::parse(upgraded).dump());
+  main->Model.Devices = Ordered::parse(old);
   ASSERT_TRUE(WriteAll(Path(QStringLiteral("bad.lumoknx")), "junk"));
   OpenFrom(Path(QStringLiteral("bad.lumoknx")));
-  EXPECT_EQ(main->Devices.dump(), Ordered::parse(upgraded).dump());
+  EXPECT_EQ(main->Model.Devices.dump(), Ordered::parse(upgraded).dump());
   // An older file is upgraded after it was taken over.
   const QString path = Path(QStringLiteral("old.lumoknx"));
   ASSERT_TRUE(WriteAll(path, Peer({QStringLiteral("make"), key, QStringLiteral("tree")},
                                   PeerInput(Ordered::parse(old), Ordered::object(), QByteArray()))));
-  main->Devices = Ordered::object();
+  main->Model.Devices = Ordered::object();
   OpenFrom(path);
   EXPECT_EQ(Status(), QStringLiteral("OK"));
-  EXPECT_EQ(main->Devices.dump(), Ordered::parse(upgraded).dump());
+  EXPECT_EQ(main->Model.Devices.dump(), Ordered::parse(upgraded).dump());
 }

@@ -286,9 +286,9 @@ TEST_F(MainWindowTest, MonitorLineSelectsItsDevice) {
   for (const List l : {List{"KNX_Tcp", &Main::KNX_Tcp_Click}, List{"LUMO_Tcp", &Main::LUMO_Tcp_Click}}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(l.name) + " " + c.line);
-      main->Station_Cur = QStringLiteral("Zone1");
-      main->Room_Cur.reset();
-      main->Device_Cur.reset();
+      main->Model.Station_Cur = QStringLiteral("Zone1");
+      main->Model.Room_Cur.reset();
+      main->Model.Device_Cur.reset();
       main->Changing = c.changing;
       QListWidget* list = ::W<QListWidget>(main.get(), l.name);
       list->clear();
@@ -296,9 +296,9 @@ TEST_F(MainWindowTest, MonitorLineSelectsItsDevice) {
       list->setCurrentRow(0);
       (main.get()->*l.click)();
       main->Changing = false;
-      EXPECT_EQ(main->Station_Cur, QString::fromLatin1(c.station));
-      EXPECT_EQ(main->Room_Cur, c.room);
-      EXPECT_EQ(main->Device_Cur, c.device);
+      EXPECT_EQ(main->Model.Station_Cur, QString::fromLatin1(c.station));
+      EXPECT_EQ(main->Model.Room_Cur, c.room);
+      EXPECT_EQ(main->Model.Device_Cur, c.device);
     }
   }
 }

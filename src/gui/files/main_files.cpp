@@ -62,7 +62,7 @@ QByteArray ReadProjectFile(const QString& path) {
 void Main::Save_Clicked() {
   try {
     // A picture store holding the section marker would make the file unreadable.
-    if (project_file::PicturesHoldMarker(Pics)) {
+    if (project_file::PicturesHoldMarker(Model.Pics)) {
       State(QStringLiteral("Ошибка сохранения файла: изображения страниц содержат метку {FILE_VER3}"));
       return;
     }
@@ -71,7 +71,7 @@ void Main::Save_Clicked() {
     if (path.isEmpty()) return;
     // The whole token exists before the file is touched, and the old file is replaced only
     // once the new one is completely written.
-    const QByteArray plaintext = project_file::Plaintext(Devices, Ts, Pics);
+    const QByteArray plaintext = project_file::Plaintext(Model.Devices, Model.Ts, Model.Pics);
     // A file that opening would refuse as too large is not written at all.
     if (Fernet::TokenLength(plaintext.size()) > project_file::kMaxFileSize)
       throw Error(QStringLiteral("the project is too large for a project file"));
@@ -101,19 +101,13 @@ void Main::Open_Clicked() {
       RememberPath(path);
       // Everything is decrypted, parsed and checked before any of the project is replaced.
       project_file::Content content = project_file::Read(Cipher().decrypt(ReadProjectFile(path)));
-      Devices = std::move(content.devices);
-      Ts = std::move(content.ts);
-      if (content.pics) Pics = std::move(*content.pics);
+      Model.ReplaceAll(std::move(content.devices), std::move(content.ts),
+                       content.pics ? std::move(*content.pics) : std::move(Model.Pics));
       State(QStringLiteral("OK"));
       Changing = true;
       const std::optional<QStringList> paths = Device_List_Fill();
       if (!paths) throw Error(QStringLiteral("the device list could not be filled"));
-      if (!paths->isEmpty()) {
-        const QStringList parts = paths->last().split(QLatin1Char('.'));
-        Station_Cur = parts.value(0);
-        Room_Cur = parts.value(1);
-        Device_Cur = parts.value(2);
-      }
+      if (!paths->isEmpty()) Model.SelectPath(paths->last());
       Show();
     }
   } catch (...) {
@@ -124,7 +118,7 @@ void Main::Open_Clicked() {
       WriteTrace();
     }
   }
-  project_file::UpgradeOldRecords(Devices);
+  project_file::UpgradeOldRecords(Model.Devices);
 }
 
 void Main::Esf_Load_Clicked() {

@@ -36,7 +36,7 @@ void Proj::Init(const QString& ret) {
   Return = ret;
   if (!::window) throw Error(QStringLiteral("no main window"));
   QStringList entries;
-  for (auto zone = ::window->Devices.begin(); zone != ::window->Devices.end(); ++zone) {
+  for (auto zone = PROJECT.Devices.begin(); zone != PROJECT.Devices.end(); ++zone) {
     for (auto room = zone->begin(); room != zone->end(); ++room) {
       for (auto device = room->begin(); device != room->end(); ++device) {
         const QString path = Q(zone.key()) + '.' + Q(room.key()) + '.' + Q(device.key());

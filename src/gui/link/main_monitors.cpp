@@ -40,12 +40,7 @@ void SelectFromLine(Main& w, const char* list) {
   try {
     QListWidgetItem* line = W<QListWidget>(&w, list)->currentItem();
     if (!line) return;
-    const QStringList parts = line->text().split(QLatin1Char('.'));
-    if (parts.size() < 3) return;
-    w.Station_Cur = parts[0];
-    w.Room_Cur = parts[1];
-    w.Device_Cur = parts[2];
-    w.Show();
+    if (w.Model.SelectPath(line->text())) w.Show();
   } catch (...) {
   }
 }

@@ -61,7 +61,7 @@ void Main::Up_Clicked() {
   Handler([this] {
     if (!ts) throw Error(QStringLiteral("page editor not made"));
     ts->Check();
-    Ts = ts->Ts_;
+    Model.Ts = ts->Ts_;
     const QString password = W<QLineEdit>(this, "Pass")->text();
     if (!upload_message::PasswordAllowed(password)) {
       RefusePassword();
@@ -69,7 +69,7 @@ void Main::Up_Clicked() {
     }
     State(QStringLiteral("Загружаю..."));
     const QByteArray message =
-        upload_message::Build(password, W<QLineEdit>(this, "KNX_IP")->text(), Devices, Ts, Pics);
+        upload_message::Build(password, W<QLineEdit>(this, "KNX_IP")->text(), Model.Devices, Model.Ts, Model.Pics);
     if (!UP) throw Error(QStringLiteral("controller connection not made"));
     UP->SendBytes(message);
   });

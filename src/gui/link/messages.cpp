@@ -46,7 +46,7 @@ void ApplyId(Main& w, const QList<QByteArray>& fields) {
   QLineEdit* pass = W<QLineEdit>(&w, "Pass");
   pass->setEchoMode(QLineEdit::Password);
   pass->setText(Required(fields, 2));
-  link_message::SyncZones(w.Devices, Required(fields, 3).split(QLatin1Char(',')));
+  link_message::SyncZones(PROJECT.Devices, Required(fields, 3).split(QLatin1Char(',')));
   if (const std::optional<QString> knxIp = Text(fields, 4)) W<QLineEdit>(&w, "KNX_IP")->setText(*knxIp);
   OPTIONS = Text(fields, 5).value_or(QStringLiteral("150,TP"));
   QLabel* version = W<QLabel>(&w, "Controller_Ver");
@@ -79,9 +79,7 @@ void ApplyDownload(Main& w, const QList<QByteArray>& fields) {
   }
   QByteArray pics = fields.size() > 3 ? fields[3] : QByteArray();
 
-  w.Devices = std::move(*devices);
-  w.Ts = pages ? std::move(*pages) : Ordered::object();
-  w.Pics = std::move(pics);
+  PROJECT.ReplaceAll(std::move(*devices), pages ? std::move(*pages) : Ordered::object(), std::move(pics));
   State(QStringLiteral("Скачано с устройства"));
   Pending();
   w.Refresh();

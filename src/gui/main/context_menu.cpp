@@ -38,10 +38,10 @@ void Main::contextMenuEvent(QContextMenuEvent* event) {
     auto* port = W<QTableWidget>(this, "Port");
 
     if (!station->currentItem()) throw Error(QStringLiteral("no current zone"));
-    if (Station_Cur != station->currentItem()->text()) Station_Click();
+    if (Model.Station_Cur != station->currentItem()->text()) Station_Click();
     try {
       if (!room->currentItem()) throw Error(QStringLiteral("no current room"));
-      if (Room_Cur != room->currentItem()->text()) Room_Click();
+      if (Model.Room_Cur != room->currentItem()->text()) Room_Click();
     } catch (...) {
       // The room check is a courtesy; the menus work without it.
     }
@@ -55,27 +55,14 @@ void Main::contextMenuEvent(QContextMenuEvent* event) {
       QAction* clear_r = menu.addAction(QStringLiteral("Очистить"));
       QAction* all_r = menu.addAction(QStringLiteral("Скопировать все устройства"));
       QAction* action = menu.exec(global);
-      if (action == clear_r && !Station_Cur.isEmpty()) {
+      if (action == clear_r && !Model.Station_Cur.isEmpty()) {
         ChangingScope guard(Changing);
-        Ordered& zone = Devices.at(S(Station_Cur));
-        std::vector<std::string> names;
-        for (auto it = zone.begin(); it != zone.end(); ++it) names.push_back(it.key());
-        for (const std::string& name : names) zone.erase(name);
+        Model.ClearZone();
         Show();
         Device_List_Fill();
-      } else if (action == all_r && !Station_Cur.isEmpty()) {
+      } else if (action == all_r && !Model.Station_Cur.isEmpty()) {
         ChangingScope guard(Changing);
-        // A name found in several zones keeps its first place and takes the last zone's rooms.
-        Ordered rooms = Ordered::object();
-        for (auto zone = Devices.begin(); zone != Devices.end(); ++zone) {
-          if (zone.key() == S(Station_Cur)) continue;
-          for (auto it = zone.value().begin(); it != zone.value().end(); ++it) rooms[it.key()] = it.value();  // deep copy
-        }
-        Ordered& current = Devices.at(S(Station_Cur));
-        std::vector<std::string> names;
-        for (auto it = current.begin(); it != current.end(); ++it) names.push_back(it.key());
-        for (const std::string& name : names) current.erase(name);
-        for (auto it = rooms.begin(); it != rooms.end(); ++it) current[it.key()] = std::move(it.value());
+        Model.CopyAllRoomsIntoZone();
         Show();
         Device_List_Fill();
       }

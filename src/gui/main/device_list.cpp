@@ -14,7 +14,7 @@ std::optional<QStringList> Main::Device_List_Fill() {
     auto* list = W<QListWidget>(this, "Device_List");
     EmptyList(list);
     QStringList paths;
-    for (auto zone = Devices.begin(); zone != Devices.end(); ++zone)
+    for (auto zone = Model.Devices.begin(); zone != Model.Devices.end(); ++zone)
       for (auto room = zone.value().begin(); room != zone.value().end(); ++room)
         for (auto device = room.value().begin(); device != room.value().end(); ++device) {
           const QString path = Q(zone.key()) + QLatin1Char('.') + Q(room.key()) + QLatin1Char('.') + Q(device.key());
@@ -44,17 +44,10 @@ void Main::Refresh() {
     EmptyList(W<QListWidget>(this, "Room"));
     EmptyList(W<QListWidget>(this, "Device"));
     QApplication::processEvents();
-    Station_Cur = QStringLiteral("Zone1");
-    for (auto zone = Devices.begin(); zone != Devices.end(); ++zone)
-      for (auto room = zone.value().begin(); room != zone.value().end(); ++room) {
-        if (room.value().empty()) continue;
-        Station_Cur = Q(zone.key());
-        Room_Cur = Q(room.key());
-        Device_Cur = Q(room.value().begin().key());
-        Show();
-        Device_List_Fill();
-        return;
-      }
+    if (Model.SelectFirstDevice()) {
+      Show();
+      Device_List_Fill();
+    }
   } catch (...) {
     WriteTrace();
   }

@@ -8,6 +8,7 @@
 
 #include "gui/app/designer.h"
 #include "core/base/state.h"
+#include "core/model/project.h"
 
 class QContextMenuEvent;
 class QFocusEvent;
@@ -16,18 +17,13 @@ class Main : public QMainWindow, public Ui_MainWindow {
   Q_OBJECT
 
  public:
-  Main();
+  // The window draws and edits `model`, the program's project unless a test gives another.
+  explicit Main(Project& model = PROJECT);
 
-  // Project state (the project tree, pages record and picture store).
-  Ordered Devices = Ordered::object();
-  Ordered Ts = Ordered::object();
-  QByteArray Pics;
+  Project& Model;
   bool KNX_IsScroll = true;
   bool LUMO_IsScroll = true;
   bool Changing = false;
-  QString Station_Cur = QStringLiteral("Zone1");
-  std::optional<QString> Room_Cur;
-  std::optional<QString> Device_Cur;
 
   // Methods, in the order of the class table.
   void TS_Click();

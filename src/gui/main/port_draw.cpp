@@ -5,7 +5,6 @@
 #include <QTableWidget>
 
 #include "gui/app/appearance.h"
-#include "gui/main/current_device.h"
 #include "gui/main/main_window.h"
 #include "core/base/state.h"
 
@@ -34,7 +33,7 @@ QTableWidgetItem* Label(const QString& text) {
 
 void Main::Port_Draw() {
   auto* port = W<QTableWidget>(this, "Port");
-  const Ordered& device = CurrentDevice(*this);
+  const Ordered& device = Model.CurrentDevice();
   const Ordered& inst = device.at("INST");
   const QString base = BaseCode(Field(device, "CODE"));
 
@@ -62,14 +61,14 @@ void Main::Port_Draw() {
   for (auto it = inst.begin(); it != inst.end(); ++it, ++row) {
     const QString name = Q(it.key());
     port->setItem(row, 0, Label(name));
-    const std::string mixKey = S(base) + "," + it.key();
     for (int column = 1; column <= 6; ++column) {
       const char* key = kFields[column - 1];
       auto* cell = new QTableWidgetItem(PortCellText(Field(it.value(), key)));
       port->setItem(row, column, cell);
       // Looked up after the cell is put: a parameter without template keeps its first value shown.
-      const Ordered& templ = MIX.contains(mixKey) ? MIX.at(mixKey) : PARA.at(it.key());
-      if (Field(templ, key).isEmpty()) {
+      const Ordered* templ = LibraryTemplate(name, &base);
+      if (!templ) throw Error(QStringLiteral("no template for parameter '%1'").arg(name));
+      if (Field(*templ, key).isEmpty()) {
         cell->setFlags(Qt::ItemFlags());
         cell->setBackground(kGrey);
       }

@@ -10,7 +10,6 @@
 #include "gui/dialogs/sonos.h"
 #include "gui/dialogs/speed.h"
 #include "gui/dialogs/tts.h"
-#include "gui/main/current_device.h"
 #include "gui/main/main_window.h"
 #include "gui/app/instances.h"
 #include "core/base/trace.h"
@@ -54,15 +53,15 @@ void Main::Port_Clicked() {
     QTableWidgetItem* cell = selected.first();
     const int row = cell->row();
     const int column = cell->column();
-    Ordered& device = CurrentDevice(*this);
+    Ordered& device = Model.CurrentDevice();
     const QString code = Field(device, "CODE");
     const QTableWidgetItem* nameCell = port->item(row, 0);
     const QString name = nameCell ? nameCell->text() : QString();
+    const Ordered* templ = LibraryTemplate(name, &code);
+    // The step ring is keyed like the template: "code,name" where MIX has it, else the name.
     std::string key;
     if (MIX.contains(S(code + QLatin1Char(',') + name))) key = S(code + QLatin1Char(',') + name);
-    else if (PARA.contains(S(name))) key = S(name);
-    const Ordered* templ = nullptr;
-    if (!key.empty()) templ = MIX.contains(key) ? &MIX[key] : &PARA[key];
+    else if (templ) key = S(name);
 
     switch (column) {
       case 3: {
@@ -90,7 +89,7 @@ void Main::Port_Clicked() {
         return;
       case 6: {
         if (key.empty() || !OPT_SW.contains(key)) return;
-        const QString next = Next(OPT_SW[key], cell->text());
+        const QString next = Next(OPT_SW.at(key), cell->text());
         device.at("INST").at(S(name))["STEP"] = S(next);
         Show();
         return;

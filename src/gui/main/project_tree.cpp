@@ -3,7 +3,6 @@
 #include <QListWidget>
 
 #include "gui/main/main_window.h"
-#include "core/formats/replace.h"
 #include "core/base/state.h"
 
 namespace {
@@ -24,22 +23,12 @@ bool TakeCurrent(const QListWidget* list, Name& stored) {
   return true;
 }
 
-// Moves the value under `old` to the end of `level` under `fresh`; refused (false) when
-// `fresh` is taken already, the unchanged name included, or `old` names nothing.
-bool Rename(Ordered& level, const std::optional<QString>& old, const QString& fresh) {
-  if (!old || level.contains(S(fresh)) || !level.contains(S(*old))) return false;
-  Ordered value = std::move(level.at(S(*old)));
-  level.erase(S(*old));
-  level[S(fresh)] = std::move(value);
-  return true;
-}
-
 }  // namespace
 
 void Main::Station_Click(int, int) {
   if (Changing) return;
   try {
-    if (TakeCurrent(W<QListWidget>(this, "Station"), Station_Cur)) Show();
+    if (TakeCurrent(W<QListWidget>(this, "Station"), Model.Station_Cur)) Show();
   } catch (...) {
     // Selection errors are dropped.
   }
@@ -48,7 +37,7 @@ void Main::Station_Click(int, int) {
 void Main::Room_Click(int, int) {
   if (Changing) return;
   try {
-    if (TakeCurrent(W<QListWidget>(this, "Room"), Room_Cur)) Show();
+    if (TakeCurrent(W<QListWidget>(this, "Room"), Model.Room_Cur)) Show();
   } catch (...) {
   }
 }
@@ -56,7 +45,7 @@ void Main::Room_Click(int, int) {
 void Main::Device_Click(int, int) {
   if (Changing) return;
   try {
-    if (TakeCurrent(W<QListWidget>(this, "Device"), Device_Cur)) Show();
+    if (TakeCurrent(W<QListWidget>(this, "Device"), Model.Device_Cur)) Show();
   } catch (...) {
   }
 }
@@ -66,12 +55,7 @@ void Main::Device_List_Click(int, int) {
   try {
     const auto text = CurrentText(W<QListWidget>(this, "Device_List"));
     if (!text) return;
-    const QStringList parts = text->split(QLatin1Char('.'));
-    if (parts.size() < 3) return;  // not a device path
-    Station_Cur = parts.value(0);
-    Room_Cur = parts.value(1);
-    Device_Cur = parts.value(2);
-    Show();
+    if (Model.SelectPath(*text)) Show();
   } catch (...) {
   }
 }
@@ -81,14 +65,7 @@ void Main::Room_Add() {
   try {
     auto* room = W<QListWidget>(this, "Room");
     if (!W<QListWidget>(this, "Station")->currentItem()) return;
-    Ordered& zone = Devices.at(S(Station_Cur));
-    for (int n = 1; n <= 999; ++n) {
-      const QString name = QStringLiteral("Комната %1").arg(n);
-      if (zone.contains(S(name))) continue;
-      zone[S(name)] = Ordered::object();
-      Room_Cur = name;
-      break;
-    }
+    Model.AddRoom();
     Show();
     if (QListWidgetItem* item = room->currentItem()) room->editItem(item);
   } catch (...) {
@@ -102,7 +79,7 @@ void Main::Room_Del() {
     const auto zone = CurrentText(W<QListWidget>(this, "Station"));
     const auto name = CurrentText(W<QListWidget>(this, "Room"));
     if (!zone || !name) return;
-    Devices.at(S(Station_Cur)).erase(S(*name));
+    Model.DeleteRoom(*name);
     Show();
     Device_List_Fill();
   } catch (...) {
@@ -115,8 +92,8 @@ void Main::Device_Del() {
     const auto zone = CurrentText(W<QListWidget>(this, "Station"));
     const auto room = CurrentText(W<QListWidget>(this, "Room"));
     const auto name = CurrentText(W<QListWidget>(this, "Device"));
-    if (!zone || !room || !name || !Room_Cur) return;
-    Devices.at(S(Station_Cur)).at(S(*Room_Cur)).erase(S(*name));
+    if (!zone || !room || !name || !Model.Room_Cur) return;
+    Model.DeleteDevice(*name);
     Show();
     Device_List_Fill();
   } catch (...) {
@@ -128,7 +105,7 @@ void Main::Room_Changed() {
   try {
     const auto text = CurrentText(W<QListWidget>(this, "Room"));
     if (!text) return;
-    if (Rename(Devices.at(S(Station_Cur)), Room_Cur, Replace(*text))) Room_Cur = Replace(*text);
+    Model.RenameRoom(*text);
     Show();
     Device_List_Fill();
   } catch (...) {
@@ -139,8 +116,8 @@ void Main::Device_Changed() {
   if (Changing) return;
   try {
     const auto text = CurrentText(W<QListWidget>(this, "Device"));
-    if (!text || !Room_Cur) return;
-    if (Rename(Devices.at(S(Station_Cur)).at(S(*Room_Cur)), Device_Cur, Replace(*text))) Device_Cur = Replace(*text);
+    if (!text || !Model.Room_Cur) return;
+    Model.RenameDevice(*text);
     Show();
     Device_List_Fill();
   } catch (...) {

@@ -127,14 +127,14 @@ void Main::Show() {
     EmptyTable(port);
 
     [&] {
-      if (Devices.empty()) return;
-      Station_Cur = *FillLevel(station, Keys(Devices), Station_Cur);
+      if (Model.Devices.empty()) return;
+      Model.Station_Cur = *FillLevel(station, Keys(Model.Devices), Model.Station_Cur);
 
-      const Ordered& rooms = Devices.at(S(Station_Cur));
+      const Ordered& rooms = Model.Devices.at(S(Model.Station_Cur));
       if (rooms.empty()) return;
-      Room_Cur = FillLevel(room, Keys(rooms), Room_Cur);
+      Model.Room_Cur = FillLevel(room, Keys(rooms), Model.Room_Cur);
 
-      const Ordered& devices = rooms.at(S(*Room_Cur));
+      const Ordered& devices = rooms.at(S(*Model.Room_Cur));
       if (devices.empty()) return;
       for (auto it = devices.begin(); it != devices.end(); ++it) {
         const QString code = Q(it.value().at("CODE").get<std::string>());  // may throw: before the item
@@ -143,7 +143,7 @@ void Main::Show() {
         device->addItem(item);
       }
       QStringList none;  // the names are in the list already
-      Device_Cur = FillLevel(device, none, Device_Cur);
+      Model.Device_Cur = FillLevel(device, none, Model.Device_Cur);
       Port_Draw();
     }();
 

@@ -1,12 +1,10 @@
 // The page editor's working copies, rebuilt from the main window's project.
 
 #include "core/base/trace.h"
-#include "gui/app/instances.h"
-#include "gui/main/main_window.h"
+#include "core/model/project.h"
 #include "gui/pages/ts_window.h"
 
 QStringList Ts::Check() {
-  if (!::window) throw Error(QStringLiteral("no main window yet"));
   pages_record::Reconciled made;
   // The editor's copies are replaced as far as they were built, also when the stored data fail.
   struct Publish {
@@ -17,6 +15,6 @@ QStringList Ts::Check() {
       editor.Pics = std::move(made.pictures);
     }
   } publish{*this, made};
-  pages_record::Reconcile(::window->Devices, ::window->Ts, ::window->Pics, made);
+  pages_record::Reconcile(PROJECT.Devices, PROJECT.Ts, PROJECT.Pics, made);
   return made.keys;
 }
