@@ -1,9 +1,9 @@
 #include "core/formats/esf_reader.h"
 
 #include <QFile>
-#include <QTextCodec>
 
 #include "core/base/trace.h"
+#include "core/formats/text_codes.h"
 
 namespace esf_reader {
 
@@ -12,12 +12,7 @@ QString DecodeCodePage(const QByteArray& bytes) {
   const int undefined = bytes.indexOf('\x98');
   if (undefined >= 0)
     throw Error(QStringLiteral("byte 0x98 at offset %1 is not defined in windows-1251").arg(undefined));
-  QTextCodec* codec = QTextCodec::codecForName("windows-1251");
-  if (!codec) throw Error(QStringLiteral("the windows-1251 code page is not available"));
-  QTextCodec::ConverterState state;
-  const QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
-  if (state.invalidChars > 0) throw Error(QStringLiteral("the export holds bytes outside windows-1251"));
-  return text;
+  return *Cp1251(bytes);
 }
 
 QString ReadExport(const QString& path) {

@@ -1,6 +1,6 @@
 #include "core/link/link_message.h"
 
-#include <QTextCodec>
+#include "core/formats/text_codes.h"
 #include <set>
 
 #include "core/base/trace.h"
@@ -23,13 +23,7 @@ QList<QByteArray> Fields(const QByteArray& plaintext) {
 
 std::optional<QString> Text(const QList<QByteArray>& fields, int index) {
   if (index < 0 || index >= fields.size()) return std::nullopt;
-  QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
-  // A byte-order mark stays part of the text, as strict decoding leaves it.
-  QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-  const QByteArray& bytes = fields[index];
-  const QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
-  if (state.invalidChars != 0 || state.remainingChars != 0) return std::nullopt;
-  return text;
+  return StrictUtf8(fields[index]);
 }
 
 QString ControllerVersion(const QString& options) {

@@ -9,16 +9,18 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QSlider>
-#include <QTextCodec>
 #include <QThread>
 #include <QXmlStreamReader>
 
+#include <limits>
 #include <vector>
 
 #include "gui/app/appearance.h"
 #include "gui/platform/platform.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "core/formats/port_rules.h"
+#include "core/formats/text_codes.h"
 
 namespace scaling {
 
@@ -36,16 +38,11 @@ int ComputedStep(int height) { return static_cast<int>((height / 720.0 - 1.0) * 
 
 std::optional<int> ParseStep(const QByteArray& content) {
   // A byte-order mark stays a character, and so makes the content no number.
-  QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-  const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(content.constData(), content.size(), &state);
-  if (state.invalidChars != 0 || state.remainingChars != 0) return std::nullopt;
-  static const QRegularExpression wholeNumber(QStringLiteral("\\A[+-]?[0-9]+\\z"));
-  const QString trimmed = text.trimmed();
-  if (!wholeNumber.match(trimmed).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const int step = trimmed.toInt(&ok);
-  if (!ok) return std::nullopt;
-  return step;
+  const std::optional<QString> text = StrictUtf8(content);
+  if (!text) return std::nullopt;
+  const std::optional<qint64> step = WholeNumber(*text);
+  if (!step || *step < std::numeric_limits<int>::min() || *step > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(*step);
 }
 
 QString ScaleText(double scale) {

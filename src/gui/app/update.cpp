@@ -12,7 +12,6 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTextCodec>
 #include <QThread>
 #include <QTimer>
 
@@ -22,6 +21,7 @@
 #include "core/base/settings.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "core/formats/text_codes.h"
 
 namespace {
 
@@ -36,14 +36,6 @@ constexpr int kVersionTimeoutMs = 2000;
 // The setup file: time to the first answer, and the longest silence once data flows.
 constexpr int kConnectTimeoutMs = 5000;
 constexpr int kSilenceTimeoutMs = 15000;
-
-std::optional<QString> StrictUtf8(const QByteArray& bytes) {
-  // Keep a byte-order mark as a character: it is part of the text, not a header.
-  QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-  const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-  if (state.invalidChars != 0 || state.remainingChars != 0) return std::nullopt;
-  return text;
-}
 
 QNetworkRequest Request(const QUrl& url) {
   QNetworkRequest request(url);
