@@ -21,6 +21,7 @@
 #include "core/base/settings.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "core/formats/port_rules.h"
 #include "core/formats/text_codes.h"
 
 namespace {
@@ -146,12 +147,10 @@ class Transfer {
     lengthChecked_ = true;
     if (!reply_->hasRawHeader("Content-Length")) return Refuse();
     const QString value = QString::fromLatin1(reply_->rawHeader("Content-Length")).trimmed();
-    static const QRegularExpression wholeNumber(QStringLiteral("\\A[+-]?[0-9]+\\z"));
-    bool ok = false;
-    const qint64 length = wholeNumber.match(value).hasMatch() ? value.toLongLong(&ok) : 0;
-    if (!ok) return Fail(QStringLiteral("content-length of the setup file is not a whole number: %1").arg(value));
-    if (length < update::kMinSetupLength) return Refuse();
-    declared_ = length;
+    const std::optional<qint64> number = WholeNumber(value);
+    if (!number) return Fail(QStringLiteral("content-length of the setup file is not a whole number: %1").arg(value));
+    if (*number < update::kMinSetupLength) return Refuse();
+    declared_ = *number;
   }
 
   void Refuse() {
