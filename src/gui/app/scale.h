@@ -23,12 +23,12 @@ class Scale : public QMainWindow, public Ui_ScaleWindow {
   void Close_clicked();
 };
 
-// Start-up, step 4: a throw-away application object measures the primary screen, sets DPI and
+// A throw-away application object measures the primary screen, sets DPI and
 // returns the screen height; the object is gone when this returns.
 int MeasureScreen(int& argc, char** argv);
-// Step 5: RES and RESF from "LumoKNX2.res" (or computed from the height), RE, QT_SCALE_FACTOR.
+// RES and RESF from "LumoKNX2.res" (or computed from the height), RE, QT_SCALE_FACTOR.
 void WorkOutScale(int screenHeight);
-// Step 6: the high-DPI settings that must precede the real application object.
+// The high-DPI settings that must precede the real application object.
 void SetHighDpiAttributes();
 
 namespace scaling {
