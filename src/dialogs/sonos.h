@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "shell/designer.h"
+#include "shell/state.h"
 
 class QTableWidgetItem;
 
@@ -28,4 +29,16 @@ class Sonos : public QMainWindow, public Ui_SonosWindow {
   void Show();
   void Save();
   void Close_clicked();
+
+ private:
+  // The device the dialog was opened on. Every read and store goes to it, so a device
+  // made current meanwhile (by a controller message) never receives this device's links.
+  struct Target {
+    bool set = false;
+    QString zone, room, device;
+  } target_;
+
+  // OPT of the parameter `channel` of the target device; throws Error when it is gone.
+  Ordered& Channel();
+  QString StoredOption();
 };
