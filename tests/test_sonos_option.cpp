@@ -33,7 +33,7 @@ QStringList AskPeer(char kind, const QStringList& texts) {
   return answers;
 }
 
-// Random texts built from the characters and pieces the rules care about.
+// Random texts built from the characters and fragments the rules care about.
 QStringList RandomTexts(quint32 seed, int count, const QStringList& alphabet) {
   QRandomGenerator random(seed);
   QStringList texts;

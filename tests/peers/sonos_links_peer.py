@@ -27,10 +27,10 @@ def round_trip(option):
     if "|" not in option:
         return None
     payload = option.split("|")[1]
-    pieces = payload.split(",") if payload else []
+    items = payload.split(",") if payload else []
     rows = []
     for k in range(ROWS):
-        parts = pieces[k].split("//") if k < len(pieces) else []
+        parts = items[k].split("//") if k < len(items) else []
         if len(parts) >= 2:
             rows.append((parts[0] + "//", parts[1]))
         else:

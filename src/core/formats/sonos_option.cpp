@@ -43,11 +43,11 @@ Links ReadLinks(const QString& option) {
   Links links;
   links.rows.fill(Entry{DefaultScheme(), QString()}, kRows);
   if (payload.isEmpty()) return links;
-  const QStringList pieces = payload.split(QLatin1Char(','));
-  for (int k = 0; k < pieces.size() && k < kRows; ++k) {
-    const QStringList parts = pieces[k].split(kSeparator);
+  const QStringList items = payload.split(QLatin1Char(','));
+  for (int k = 0; k < items.size() && k < kRows; ++k) {
+    const QStringList parts = items[k].split(kSeparator);
     if (parts.size() < 2) {
-      links.skipped << QStringLiteral("Sonos entry %1 '%2' has no '//'").arg(k + 1).arg(pieces[k]);
+      links.skipped << QStringLiteral("Sonos entry %1 '%2' has no '//'").arg(k + 1).arg(items[k]);
       continue;
     }
     links.rows[k] = Entry{parts[0] + kSeparator, parts[1]};
