@@ -601,6 +601,8 @@ QByteArray Fernet::decrypt(const QByteArray& token) const {
     const qint64 got = reader.Feed(text + at, qMin(kText, n - at), buffer + held);
     if (got < 0) throw refuse();
     held += got;
+    // The next piece of text is fetched into the cache while this one is signed and decrypted.
+    for (qint64 line = at + kText; line < qMin(n, at + 2 * kText); line += 64) __builtin_prefetch(text + line);
     if (!headerRead && held >= kHeader) {
       if (buffer[0] != kVersion) throw refuse();
       if (!EVP_DecryptInit_ex2(cipher.ctx, Aes128Cbc(), encryption_, buffer + 9, nullptr) ||
