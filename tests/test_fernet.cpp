@@ -390,7 +390,10 @@ struct NamedPath {
   const char* name;
   Base64Path path;
 };
-const NamedPath kPaths[] = {{"scalar", Base64Path::Scalar}, {"SSSE3", Base64Path::Ssse3}, {"AVX2", Base64Path::Avx2}};
+const NamedPath kPaths[] = {{"scalar", Base64Path::Scalar},
+                            {"SSSE3", Base64Path::Ssse3},
+                            {"AVX2", Base64Path::Avx2},
+                            {"AVX-512 VBMI", Base64Path::Avx512Vbmi}};
 
 // Requests to the line peer, one answer per request.
 QList<QByteArray> PeerLines(const QByteArray& key, const QList<QByteArray>& requests) {
@@ -433,8 +436,8 @@ TEST(Base64Paths, EveryLoopWritesAsPythonAndReadsItsOwnWriting) {
 }
 
 TEST(Base64Paths, EveryLoopJudgesEveryByteAtEveryPlaceAsTheScalarOne) {
-  // A text of 64 characters covers two AVX2 steps and four SSSE3 steps.
-  const QByteArray text = fernet_detail::EncodeBase64Url(RandomBytes(48));
+  // A text of 128 characters covers two AVX-512 steps, four AVX2 steps and eight SSSE3 steps.
+  const QByteArray text = fernet_detail::EncodeBase64Url(RandomBytes(96));
   for (int c = 0; c < 256; ++c) {
     for (int at = 0; at <= text.size(); ++at) {
       for (const bool replace : {false, true}) {

@@ -215,16 +215,73 @@ __attribute__((target("avx2"))) qint64 DecodeAvx2(const unsigned char* in, qint6
   }
   return i;
 }
+// With AVX-512 VBMI the alphabet and the reading table fit in one and two registers, so a
+// step of 64 characters is a few whole-register byte permutations.
+#define LUMO_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+struct VbmiTables {
+  alignas(64) unsigned char spread[64];   // group g's bytes a b c to lane g as c b a a
+  alignas(64) char letters[64];
+  alignas(64) unsigned char values[128];  // character & 0x7F to its value, 0x80 if none
+  alignas(64) unsigned char gather[64];   // the three bytes of each merged group in order
+  constexpr VbmiTables() : spread(), letters(), values(), gather() {
+    for (int g = 0; g < 16; ++g) {
+      spread[4 * g] = static_cast<unsigned char>(3 * g + 2);
+      spread[4 * g + 1] = static_cast<unsigned char>(3 * g + 1);
+      spread[4 * g + 2] = static_cast<unsigned char>(3 * g);
+      spread[4 * g + 3] = static_cast<unsigned char>(3 * g);
+    }
+    for (int i = 0; i < 64; ++i) letters[i] = kAlphabet[i];
+    for (int c = 0; c < 128; ++c) values[c] = kDecode.value[c] < 64 ? kDecode.value[c] : 0x80;
+    for (int j = 0; j < 64; ++j) gather[j] = static_cast<unsigned char>(j < 48 ? 4 * (j / 3) + 2 - j % 3 : 0);
+  }
+};
+constexpr VbmiTables kVbmi;
+
+// Forty-eight bytes to sixty-four characters per step; reads only the 48. Returns the bytes used.
+LUMO_VBMI qint64 EncodeVbmi(const unsigned char* in, qint64 n, char* out) {
+  const __m512i spread = _mm512_load_si512(kVbmi.spread);
+  const __m512i letters = _mm512_load_si512(kVbmi.letters);
+  // The bit offsets of the four 6-bit fields of the 24-bit group in each 32-bit lane.
+  const __m512i fields = _mm512_set1_epi64(0x20262c3200060c12);
+  qint64 i = 0;
+  for (; i + 48 <= n; i += 48, out += 64) {
+    const __m512i x = _mm512_maskz_loadu_epi8(0x0000FFFFFFFFFFFFull, in + i);
+    const __m512i index = _mm512_multishift_epi64_epi8(fields, _mm512_permutexvar_epi8(spread, x));
+    _mm512_storeu_si512(out, _mm512_permutexvar_epi8(index, letters));
+  }
+  return i;
+}
+
+// Sixty-four characters to forty-eight bytes per step while all are alphabet characters;
+// writes 64 bytes. Returns the characters used.
+LUMO_VBMI qint64 DecodeVbmi(const unsigned char* in, qint64 n, unsigned char* out) {
+  const __m512i low = _mm512_load_si512(kVbmi.values);
+  const __m512i high = _mm512_load_si512(kVbmi.values + 64);
+  const __m512i gather = _mm512_load_si512(kVbmi.gather);
+  qint64 i = 0;
+  for (; i + 64 <= n; i += 64, out += 48) {
+    const __m512i x = _mm512_loadu_si512(in + i);
+    const __m512i v = _mm512_permutex2var_epi8(low, x, high);
+    if (_mm512_movepi8_mask(_mm512_or_si512(v, x)) != 0) break;  // no value, or not ASCII
+    __m512i merged = _mm512_maddubs_epi16(v, _mm512_set1_epi32(0x01400140));
+    merged = _mm512_madd_epi16(merged, _mm512_set1_epi32(0x00011000));
+    _mm512_storeu_si512(out, _mm512_permutexvar_epi8(gather, merged));
+  }
+  return i;
+}
 #endif
 
 bool Runs(Base64Path path) {
 #ifdef LUMO_BASE64_X86
   static const bool ssse3 = __builtin_cpu_supports("ssse3");
   static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool vbmi = avx2 && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
   switch (path) {
     case Base64Path::Scalar: return true;
     case Base64Path::Ssse3: return ssse3;
     case Base64Path::Avx2: return avx2;
+    case Base64Path::Avx512Vbmi: return vbmi;
   }
   return false;
 #else
@@ -233,7 +290,8 @@ bool Runs(Base64Path path) {
 }
 
 Base64Path Widest() {
-  static const Base64Path widest = Runs(Base64Path::Avx2)    ? Base64Path::Avx2
+  static const Base64Path widest = Runs(Base64Path::Avx512Vbmi) ? Base64Path::Avx512Vbmi
+                                   : Runs(Base64Path::Avx2)    ? Base64Path::Avx2
                                    : Runs(Base64Path::Ssse3) ? Base64Path::Ssse3
                                                              : Base64Path::Scalar;
   return widest;
@@ -243,9 +301,14 @@ Base64Path Widest() {
 void Encode(const unsigned char* in, qint64 n, char* out, Base64Path path = Widest()) {
   qint64 i = 0;
 #ifdef LUMO_BASE64_X86
-  if (path == Base64Path::Avx2) {
-    i = EncodeAvx2(in, n, out);
+  if (path == Base64Path::Avx512Vbmi) {
+    i = EncodeVbmi(in, n, out);
     out += i / 3 * 4;
+  }
+  if (path == Base64Path::Avx2 || path == Base64Path::Avx512Vbmi) {
+    const qint64 used = EncodeAvx2(in + i, n - i, out);
+    i += used;
+    out += used / 3 * 4;
   }
   if (path != Base64Path::Scalar) {
     const qint64 used = EncodeSsse3(in + i, n - i, out);
@@ -293,7 +356,7 @@ struct ShiftedTable {
 constexpr ShiftedTable kShifted;
 
 // Room that Feed needs for n characters: 3 bytes per 4, a group finished from before, and 16
-// for the wide stores.
+// for the wide stores (the widest writes 64 bytes for 48).
 qint64 DecodedRoom(qint64 n) { return n / 4 * 3 + 3 + 16; }
 
 // Reads a text that may come in pieces; the groups of four may run across pieces.
@@ -309,7 +372,12 @@ class Base64Reader {
     while (i < n) {
       if (filled_ == 0 && !ended_) {
 #ifdef LUMO_BASE64_X86
-        if (path_ == Base64Path::Avx2) {
+        if (path_ == Base64Path::Avx512Vbmi) {
+          const qint64 used = DecodeVbmi(in + i, n - i, out);
+          i += used;
+          out += used / 4 * 3;
+        }
+        if (path_ == Base64Path::Avx2 || path_ == Base64Path::Avx512Vbmi) {
           const qint64 used = DecodeAvx2(in + i, n - i, out);
           i += used;
           out += used / 4 * 3;
