@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "dialogs/code_table.h"
 #include "shell/designer.h"
 
 class QTableWidgetItem;
@@ -28,4 +29,6 @@ class Speed : public QMainWindow, public Ui_SpeedWindow {
   void Show();
   void Close_clicked();
 
+ private:
+  CodeTable table_;
 };

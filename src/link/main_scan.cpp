@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/formats/address_option.h"
 #include "link/controls.h"
 #include "link/find_device.h"
 #include "platform/platform.h"
@@ -46,7 +47,7 @@ void Pause(int ms) {
 QStringList OwnAddress() {
   QStringList parts = {QStringLiteral("127")};
   for (int attempt = 0; attempt < kOwnAddressAttempts && parts.value(0) == QLatin1String("127"); ++attempt) {
-    parts = AddressParts(platform::Current().OwnIPv4());
+    parts = formats::AddressParts(platform::Current().OwnIPv4());
     QApplication::processEvents();
     Pause(100);
     if (parts.isEmpty()) return {};
