@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -132,6 +134,20 @@ void StartThreads() {
 
 }  // namespace
 
+QLocale QtPartsLocale(const QLocale& system) {
+  if (system.language() == QLocale::C) return QLocale(QLocale::Russian, QLocale::Russia);
+  return system;
+}
+
+void LoadQtTranslations(QCoreApplication& application) {
+  auto* translator = new QTranslator(&application);
+  if (translator->load(QtPartsLocale(QLocale::system()), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+    application.installTranslator(translator);
+  else
+    delete translator;
+}
+
 void RunProgram(int argc, char** argv) {
   // Unprotected start-up: any failure here ends the process with its trace on standard error.
   try {
@@ -142,6 +158,7 @@ void RunProgram(int argc, char** argv) {
     WorkOutScale(screenHeight);
     SetHighDpiAttributes();
     app = new QApplication(argc, argv);
+    LoadQtTranslations(*app);
     InitColours();
     StartThreads();
     ReadDesignerFiles();
