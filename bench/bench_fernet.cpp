@@ -1,6 +1,11 @@
 // Token cipher speed beside the limit set by its cryptography alone: raw OpenSSL AES-128-CBC
-// and HMAC-SHA256 over the same bytes, into buffers made beforehand (no Base64, no allocation).
+// and HMAC-SHA256 over the same bytes with a fresh IV per call (no Base64).
+//
+//   bench_fernet [google benchmark flags]   each loop on its own
+//   bench_fernet --table [seconds]          ours and raw called in turn, median against median,
+//                                           with warmed buffers and then with fresh memory per call
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QByteArray>
 
@@ -10,6 +15,13 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/crypto/fernet.h"
@@ -75,6 +87,7 @@ void RawEncrypt(benchmark::State& state) {
   std::vector<unsigned char> raw(25 + n + 16 + 32);
   RAND_bytes(raw.data(), 25);
   for (auto _ : state) {
+    RAND_bytes(raw.data() + 9, 16);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int written = 0, last = 0;
     EVP_EncryptInit_ex2(ctx, Aes(), key + 16, raw.data() + 9, nullptr);
@@ -130,7 +143,126 @@ void Base64Decode(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-void Sizes(benchmark::internal::Benchmark* b) { b->Arg(1 << 10)->Arg(1 << 20)->Arg(16 << 20); }
+void Sizes(benchmark::internal::Benchmark* b) { b->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20)->Arg(16 << 20); }
+
+// ---- The table: ours and raw in turn -------------------------------------------------------
+
+// The raw cryptography of one token into out (room n + 73): header, ciphertext, HMAC.
+void RawSeal(const unsigned char* plain, int n, unsigned char* out) {
+  const auto* key = reinterpret_cast<const unsigned char*>(RawKey().constData());
+  out[0] = 0x80;
+  std::memset(out + 1, 0, 8);
+  RAND_bytes(out + 9, 16);
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  int written = 0, last = 0;
+  EVP_EncryptInit_ex2(ctx, Aes(), key + 16, out + 9, nullptr);
+  EVP_EncryptUpdate(ctx, out + 25, &written, plain, n);
+  EVP_EncryptFinal_ex(ctx, out + 25 + written, &last);
+  EVP_CIPHER_CTX_free(ctx);
+  Hmac(key, out, static_cast<size_t>(25 + written + last), out + 25 + written + last);
+}
+
+// Checks the HMAC of a raw token of length bytes and decrypts it into out; the plaintext length.
+int RawOpen(const unsigned char* raw, int length, unsigned char* out) {
+  const auto* key = reinterpret_cast<const unsigned char*>(RawKey().constData());
+  unsigned char mac[32];
+  Hmac(key, raw, static_cast<size_t>(length - 32), mac);
+  if (CRYPTO_memcmp(mac, raw + length - 32, 32) != 0) return -1;
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  int written = 0, last = 0;
+  EVP_DecryptInit_ex2(ctx, Aes(), key + 16, raw + 9, nullptr);
+  EVP_DecryptUpdate(ctx, out, &written, raw + 25, length - 57);
+  const int ok = EVP_DecryptFinal_ex(ctx, out + written, &last);
+  EVP_CIPHER_CTX_free(ctx);
+  return ok ? written + last : -1;
+}
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Seconds per call of a and of b, called in turn in batches of at least 200 microseconds
+// for about the given time: the median batch of each.
+std::pair<double, double> InTurn(const std::function<void()>& a, const std::function<void()>& b, double seconds) {
+  a();
+  b();
+  int batch = 1;
+  for (;;) {
+    const double start = Now();
+    for (int i = 0; i < batch; ++i) a();
+    if (Now() - start > 200e-6) break;
+    batch *= 2;
+  }
+  std::vector<double> ta, tb;
+  const double end = Now() + seconds;
+  while (Now() < end || ta.size() < 7) {
+    double t = Now();
+    for (int i = 0; i < batch; ++i) a();
+    ta.push_back((Now() - t) / batch);
+    t = Now();
+    for (int i = 0; i < batch; ++i) b();
+    tb.push_back((Now() - t) / batch);
+  }
+  return {Median(ta), Median(tb)};
+}
+
+// One line per size, direction and memory: "size direction memory ours_seconds raw_seconds".
+int Table(double seconds) {
+  const int sizes[] = {1 << 10, 64 << 10, 1 << 20, 16 << 20};
+  for (const bool fresh : {false, true}) {
+    // Fresh memory: every block of 64 KiB and more comes from the system and goes back to it,
+    // so each call writes into pages it has never touched; smaller blocks come from the heap.
+    if (fresh) {
+      mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+      mallopt(M_TRIM_THRESHOLD, 64 * 1024);
+    }
+    for (const int n : sizes) {
+      const QByteArray plain = Random(n);
+      const auto* bytes = reinterpret_cast<const unsigned char*>(plain.constData());
+      const size_t rawLength = static_cast<size_t>(n / 16 * 16 + 16 + 57);
+      std::vector<unsigned char> sealed(rawLength);
+      std::vector<unsigned char> opened(rawLength);
+      RawSeal(bytes, n, sealed.data());
+      const QByteArray token = Cipher().encrypt(plain);
+      if (Cipher().decrypt(token) != plain || RawOpen(sealed.data(), static_cast<int>(rawLength), opened.data()) != n) {
+        std::fprintf(stderr, "bench_fernet: a round trip failed at %d bytes\n", n);
+        return 1;
+      }
+      const auto ours = InTurn([&] { benchmark::DoNotOptimize(Cipher().encrypt(plain).constData()); },
+                               [&] {
+                                 if (fresh) {
+                                   std::unique_ptr<unsigned char[]> out(new unsigned char[rawLength]);
+                                   RawSeal(bytes, n, out.get());
+                                   benchmark::DoNotOptimize(out.get());
+                                 } else {
+                                   RawSeal(bytes, n, sealed.data());
+                                   benchmark::DoNotOptimize(sealed.data());
+                                 }
+                               },
+                               seconds);
+      std::printf("%d encrypt %s %.9g %.9g\n", n, fresh ? "fresh" : "warm", ours.first, ours.second);
+      const auto back = InTurn([&] { benchmark::DoNotOptimize(Cipher().decrypt(token).constData()); },
+                               [&] {
+                                 if (fresh) {
+                                   std::unique_ptr<unsigned char[]> out(new unsigned char[rawLength]);
+                                   benchmark::DoNotOptimize(RawOpen(sealed.data(), static_cast<int>(rawLength), out.get()));
+                                 } else {
+                                   benchmark::DoNotOptimize(RawOpen(sealed.data(), static_cast<int>(rawLength), opened.data()));
+                                 }
+                               },
+                               seconds);
+      std::printf("%d decrypt %s %.9g %.9g\n", n, fresh ? "fresh" : "warm", back.first, back.second);
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -140,4 +272,12 @@ BENCHMARK(FernetDecrypt)->Apply(Sizes);
 BENCHMARK(RawDecrypt)->Apply(Sizes);
 BENCHMARK(Base64Encode)->Apply(Sizes);
 BENCHMARK(Base64Decode)->Apply(Sizes);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--table") == 0) return Table(argc >= 3 ? std::atof(argv[2]) : 0.25);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

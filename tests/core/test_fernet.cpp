@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -10,6 +11,7 @@
 #include <openssl/hmac.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdint>
 #include <ctime>
 #include <thread>
@@ -378,6 +380,147 @@ TEST_F(FernetTest, CallsFromManyThreadsAtOnce) {
   }
   for (auto& th : threads) th.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+// ---- The vector loops and the single pass ---------------------------------------------------
+
+using fernet_detail::Base64Path;
+
+struct NamedPath {
+  const char* name;
+  Base64Path path;
+};
+const NamedPath kPaths[] = {{"scalar", Base64Path::Scalar},
+                            {"SSSE3", Base64Path::Ssse3},
+                            {"AVX2", Base64Path::Avx2},
+                            {"AVX-512 VBMI", Base64Path::Avx512Vbmi}};
+
+// Requests to the line peer, one answer per request.
+QList<QByteArray> PeerLines(const QByteArray& key, const QList<QByteArray>& requests) {
+  const auto r = Python(testing_support::SourcePath(QStringLiteral("tests/peers/token_lines_peer.py")),
+                        {QString::fromLatin1(key)}, requests.join('\n') + '\n');
+  EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+  QList<QByteArray> lines = r.out.split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  EXPECT_EQ(lines.size(), requests.size());
+  return lines;
+}
+
+TEST(Base64Paths, EveryLoopWritesAsPythonAndReadsItsOwnWriting) {
+  // Every length up to 200 (all tails of the wide steps) and random longer ones.
+  QList<QByteArray> inputs;
+  for (int n = 0; n <= 200; ++n) inputs << RandomBytes(n);
+  for (int i = 0; i < 40; ++i) inputs << RandomBytes(static_cast<int>(QRandomGenerator::global()->bounded(201, 70000)));
+  QList<QByteArray> requests;
+  for (const QByteArray& bytes : inputs) requests << "b64 " + bytes.toHex();
+  const QList<QByteArray> python = PeerLines(RandomKey(), requests);
+  ASSERT_EQ(python.size(), inputs.size());
+  for (const NamedPath& p : kPaths) {
+    if (!fernet_detail::Base64PathRuns(p.path)) {
+      std::printf("this processor has no %s; its loop is not tested\n", p.name);
+      continue;
+    }
+    SCOPED_TRACE(p.name);
+    for (int i = 0; i < inputs.size(); ++i) {
+      const QByteArray text = fernet_detail::EncodeBase64Url(inputs[i], p.path);
+      ASSERT_EQ(text, python[i]) << inputs[i].size() << " bytes";
+      QByteArray back;
+      ASSERT_TRUE(fernet_detail::DecodeBase64(text, &back, p.path)) << inputs[i].size() << " bytes";
+      ASSERT_EQ(back, inputs[i]) << inputs[i].size() << " bytes";
+      QByteArray standard = text;
+      standard.replace('-', '+').replace('_', '/');
+      ASSERT_TRUE(fernet_detail::DecodeBase64(standard, &back, p.path));
+      ASSERT_EQ(back, inputs[i]) << inputs[i].size() << " bytes, standard alphabet";
+    }
+  }
+}
+
+TEST(Base64Paths, EveryLoopJudgesEveryByteAtEveryPlaceAsTheScalarOne) {
+  // A text of 128 characters covers two AVX-512 steps, four AVX2 steps and eight SSSE3 steps.
+  const QByteArray text = fernet_detail::EncodeBase64Url(RandomBytes(96));
+  for (int c = 0; c < 256; ++c) {
+    for (int at = 0; at <= text.size(); ++at) {
+      for (const bool replace : {false, true}) {
+        if (replace && at == text.size()) continue;
+        QByteArray altered = text;
+        if (replace) {
+          altered[at] = static_cast<char>(c);
+        } else {
+          altered.insert(at, static_cast<char>(c));
+        }
+        QByteArray expected;
+        const bool expectedOk = fernet_detail::DecodeBase64(altered, &expected, Base64Path::Scalar);
+        for (const NamedPath& p : kPaths) {
+          if (!fernet_detail::Base64PathRuns(p.path)) continue;
+          QByteArray out;
+          ASSERT_EQ(fernet_detail::DecodeBase64(altered, &out, p.path), expectedOk)
+              << p.name << ", byte " << c << (replace ? " in place of " : " before ") << at;
+          if (expectedOk) ASSERT_EQ(out, expected) << p.name << ", byte " << c << " at " << at;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(FernetTest, TokensAcrossThePiecesOfTheSinglePassMeetPython) {
+  // Sizes about the 8 KiB pieces of the pass and the groups of three bytes of Base64.
+  const int sizes[] = {8191, 8192, 8193, 8192 - 25, 8192 + 7, 2 * 8192 - 1, 2 * 8192 + 16, 3 * 8192 + 5, 100003};
+  QList<QByteArray> plains, requests;
+  for (const int n : sizes) {
+    plains << RandomBytes(n);
+    requests << "open " + far_.encrypt(plains.last());
+  }
+  for (const QByteArray& plain : plains) requests << "seal " + plain.toHex();
+  const QList<QByteArray> answers = PeerLines(key_, requests);
+  ASSERT_EQ(answers.size(), 2 * plains.size());
+  auto spaced = [](QByteArray t, const QByteArray& gap, int every) {
+    for (int i = every; i < t.size(); i += every + gap.size()) t.insert(i, gap);
+    return t;
+  };
+  for (int i = 0; i < plains.size(); ++i) {
+    SCOPED_TRACE(plains[i].size());
+    EXPECT_EQ(QByteArray::fromHex(answers[i]), plains[i]) << "Python opens our token";
+    const QByteArray theirs = answers[plains.size() + i];
+    EXPECT_EQ(far_.decrypt(theirs), plains[i]);
+    // Skipped characters move the groups of four across the pieces of the text.
+    EXPECT_EQ(far_.decrypt(spaced(theirs, "\r\n", 76)), plains[i]);
+    EXPECT_EQ(far_.decrypt(spaced(theirs, " ", 1)), plains[i]);
+  }
+}
+
+TEST_F(FernetTest, LongTokensAreReadWhole) {
+  const QByteArray plain = RandomBytes(50000);
+  const QByteArray token = far_.encrypt(plain);
+  const int body = token.indexOf('=') < 0 ? token.size() : token.indexOf('=');
+  auto at = [&token](int i, char c) {
+    QByteArray t = token;
+    t[i] = c == t[i] ? (c == 'A' ? 'B' : 'A') : c;
+    return t;
+  };
+  struct Case {
+    const char* name;
+    QByteArray token;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"blanks before the header fill whole pieces", QByteArray(30000, ' ') + token, true},
+      {"blanks at the end", token + QByteArray(20000, '\n'), true},
+      {"a character changed far inside", at(40000, 'A'), false},
+      {"a character of the HMAC changed", at(body - 3, 'A'), false},
+      {"a pad far inside", at(30001, '='), false},
+      {"cut at a piece of text", token.left(10920), false},
+      {"cut before the HMAC", token.left(body - 40), false},
+      {"a character over whole groups", token + "A", false},
+      {"two tokens one after the other", token + token, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.opens) {
+      EXPECT_EQ(far_.decrypt(c.token), plain);
+    } else {
+      EXPECT_TRUE(Rejected(far_, c.token));
+    }
+  }
 }
 
 }  // namespace

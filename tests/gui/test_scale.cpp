@@ -110,6 +110,42 @@ TEST(ScaleStep, ComputedStepAgreesWithPythonFloatArithmetic) {
   for (const auto& [height, step] : cases) EXPECT_EQ(scaling::ComputedStep(height), step) << height;
 }
 
+// The width bound: the largest step whose window still fits, in whole pixels.
+TEST(ScaleStep, FittingStepAndTheSmallerOfBothRules) {
+  const struct {
+    int screen, window, step;
+  } fits[] = {
+      {1280, 1270, 0},  {1270, 1270, 0},  {1269, 1270, -1}, {1905, 1270, 5},  {1904, 1270, 4},
+      {1920, 1270, 5},  {2560, 1270, 10}, {3840, 1270, 20}, {1024, 1270, -2}, {800, 1270, -4},
+      {1280, 1280, 0},  {1920, 1280, 5},
+  };
+  for (const auto& c : fits) {
+    EXPECT_EQ(scaling::FittingStep(c.screen, c.window), c.step) << c.screen << " / " << c.window;
+    // The step fits and the next one does not.
+    EXPECT_LE(c.window * (10 + c.step), c.screen * 10);
+    EXPECT_GT(c.window * (10 + c.step + 1), c.screen * 10);
+  }
+  const struct {
+    QSize screen;
+    std::optional<int> window;
+    int step;
+  } computed[] = {
+      {{1920, 1080}, 1270, 5},            // the height's step fits
+      {{1280, 1024}, 1270, 0},            // the height gives 4: 1,778 pixels on 1,280
+      {{1280, 800}, 1270, 0},             // the height gives 1
+      {{1366, 768}, 1270, 0},             //
+      {{2560, 1440}, 1270, 10},           //
+      {{2560, 1600}, 1270, 10},           // the height gives 12
+      {{1024, 768}, 1270, -2},            // narrower than the window: below 1.0
+      {{1280, 1024}, std::nullopt, 4},    // no window width known: the height alone
+      {{0, 1024}, 1270, 4},               //
+  };
+  for (const auto& c : computed)
+    EXPECT_EQ(scaling::ComputedStep(c.screen, c.window), c.step) << c.screen.width() << "x" << c.screen.height();
+  // The program folder's main window.
+  EXPECT_EQ(scaling::MainWindowWidth(), std::optional<int>(1270));
+}
+
 TEST(ScaleStep, FactorTextIsPythonsShortestRepr) {
   const QMap<int, QString> expected = PythonTable(QStringLiteral("steps"), -40, 400);
   ASSERT_EQ(expected.size(), 441);
@@ -168,6 +204,7 @@ TEST(ScaleStep, WorkOutScaleFromFileOrHeight) {
     int step;
     bool fromFile;
     const char* factor;
+    int width = 10000;  // screen width; wide enough not to bound the step unless given
   } cases[] = {
       {"missing, 1080 high", std::nullopt, 1080, 5, false, "1.5"},
       {"missing, 768 high", std::nullopt, 768, 0, false, "1.0"},
@@ -183,6 +220,9 @@ TEST(ScaleStep, WorkOutScaleFromFileOrHeight) {
       {"empty", QByteArray(""), 900, 2, false, "1.2"},
       {"above the slider", above, 1080, 5, false, "1.5"},
       {"below the slider", below, 1080, 5, false, "1.5"},
+      {"missing, 1920 x 1080", std::nullopt, 1080, 5, false, "1.5", 1920},
+      {"missing, 1280 x 1024", std::nullopt, 1024, 0, false, "1.0", 1280},
+      {"4 on 1280 x 1024: as stored", QByteArray("4"), 1024, 4, true, "1.4", 1280},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,7 +230,7 @@ TEST(ScaleStep, WorkOutScaleFromFileOrHeight) {
     if (c.file) appData.WriteScaleFile(*c.file);
     RES = 99;
     RESF = !c.fromFile;
-    WorkOutScale(c.height);
+    WorkOutScale(QSize(c.width, c.height));
     EXPECT_EQ(RES, c.step);
     EXPECT_EQ(RESF, c.fromFile);
     EXPECT_DOUBLE_EQ(RE, 1.0 + c.step / 10.0);
@@ -199,7 +239,7 @@ TEST(ScaleStep, WorkOutScaleFromFileOrHeight) {
   // A computed step the slider cannot show is held at the nearest end of its range.
   for (const auto& [height, step] : {std::pair<int, int>{2952, range->maximum}, {100, range->minimum}}) {
     AppData appData;
-    WorkOutScale(height);
+    WorkOutScale(QSize(100000, height));
     EXPECT_EQ(RES, step) << height;
     EXPECT_FALSE(RESF);
   }

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -97,7 +98,7 @@ class Installation {
 
   // The same on a real X server of 1920 x 1080 pixels (Xvfb, no window manager), where the
   // stacking of the windows is the X server's own.
-  ProcessResult StartOnX(int closeAfterMs, int timeoutMs = 60000) const {
+  ProcessResult StartOnX(int closeAfterMs, int timeoutMs = 60000, const QString& screen = "1920x1080") const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("APPDATA"), appdata_.path());
@@ -106,7 +107,7 @@ class Installation {
     // The X11 plugin keeps allocations to the end under a sanitizer build.
     env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     return testing_support::Run(QStringLiteral("/usr/bin/xvfb-run"),
-                                {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1080x24"),
+                                {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 %1x24").arg(screen),
                                  Bin(QStringLiteral("LumoKNX"))},
                                 {}, env, timeoutMs, program_.path());
   }
@@ -191,6 +192,30 @@ TEST(Startup, FirstStartScaleDialogIsOnTopOnARealScreen) {
   EXPECT_EQ(Text(r.out), ">>>\n<<<\n");
   EXPECT_NE(r.err.indexOf("front: ScaleWindow"), -1) << Text(r.err);
   EXPECT_NE(r.err.indexOf("on top: ScaleWindow"), -1) << Text(r.err);
+}
+
+// Without a scale file the step follows the screen's height, but never so far that the main
+// window would be wider than the screen.
+TEST(Startup, ComputedScaleKeepsTheMainWindowOnTheScreen) {
+  if (!QFile::exists(QStringLiteral("/usr/bin/xvfb-run"))) GTEST_SKIP() << "needs xvfb-run";
+  const struct {
+    const char* screen;
+    int width;
+    const char* scale;
+  } cases[] = {{"1920x1080", 1920, "1.5"}, {"1280x1024", 1280, "1.0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    Installation inst;
+    const ProcessResult r = inst.StartOnX(2500, 60000, QString::fromLatin1(c.screen));
+    ASSERT_FALSE(r.timedOut) << Text(r.err);
+    EXPECT_EQ(r.exitCode, 0) << Text(r.err);
+    const QRegularExpression shown(QStringLiteral("main window: (\\d+)x(\\d+) pixels at ([0-9.]+)"));
+    const QRegularExpressionMatch m = shown.match(QString::fromUtf8(r.err));
+    ASSERT_TRUE(m.hasMatch()) << Text(r.err);
+    EXPECT_EQ(m.captured(3), QString::fromLatin1(c.scale));
+    EXPECT_LE(m.captured(1).toInt(), c.width);
+    EXPECT_GE(m.captured(1).toInt(), c.width * 9 / 10);  // and not needlessly small
+  }
 }
 
 // Failures inside the protected part: the trace on standard output, exit code 0, "<<<" never.

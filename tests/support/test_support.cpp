@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
@@ -43,6 +44,26 @@ bool Eventually(const std::function<bool()>& done, int timeoutMs) {
     QTest::qWait(5);
   }
   return true;
+}
+
+ProcessResult RunTestOnX(const QString& testName, const QString& screen, const QProcessEnvironment& env) {
+  QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : env.keys()) all.insert(name, env.value(name));
+  all.insert(QStringLiteral("LUMO_X_CHILD"), QStringLiteral("1"));
+  all.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  // The X11 plugin keeps allocations to the end under a sanitizer build; the leak checks run
+  // in the offscreen tests.
+  all.insert(QStringLiteral("ASAN_OPTIONS"), all.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+  return Run(QStringLiteral("/usr/bin/xvfb-run"),
+             {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 %1x24").arg(screen),
+              QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + testName},
+             {}, all, 120000);
+}
+
+bool OnXChild() { return !qEnvironmentVariableIsEmpty("LUMO_X_CHILD"); }
+
+bool ChildPassed(const ProcessResult& r) {
+  return !r.timedOut && r.exitCode == 0 && r.out.contains("[  PASSED  ] 1 test");
 }
 
 ProcessResult Python(const QString& script, const QStringList& args, const QByteArray& input) {

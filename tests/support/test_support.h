@@ -33,6 +33,16 @@ ProcessResult Run(const QString& program, const QStringList& args, const QByteAr
 // QTRY_* macros report to QtTest's log, which GoogleTest does not see.)
 bool Eventually(const std::function<bool()>& done, int timeoutMs = 5000);
 
+// Runs one test of the running test executable again, in a child process on a real X server
+// (xvfb-run with one screen of `screen`, e.g. "1920x1080"), with `env` added to this process's
+// environment and LUMO_X_CHILD set; the child's result and output. Tests check
+// OnXChild() to tell the child's run from their own.
+ProcessResult RunTestOnX(const QString& testName, const QString& screen,
+                         const QProcessEnvironment& env = QProcessEnvironment());
+bool OnXChild();
+// Whether the child run of RunTestOnX passed its one test.
+bool ChildPassed(const ProcessResult& r);
+
 // Runs Debian's /usr/bin/python3 on a script (path) with arguments.
 ProcessResult Python(const QString& script, const QStringList& args = {}, const QByteArray& input = {});
 

@@ -32,7 +32,9 @@ constexpr int kBlock = 16;
 
 // ---- Base64 ------------------------------------------------------------------------------
 // Tokens run to many megabytes (project files with their pictures), so both directions work
-// through tables on raw buffers instead of per-character container calls.
+// through vector or table loops on raw buffers instead of per-character container calls.
+
+using fernet_detail::Base64Path;
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
@@ -86,8 +88,236 @@ void StoreBigEndian64(unsigned char* p, uint64_t v) {
 #endif
 }
 
-void Encode(const unsigned char* in, qint64 n, char* out) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define LUMO_BASE64_X86 1
+
+// Encoding: each 32-bit lane gets the three bytes a b c of one group as b a c b, so that its
+// two 16-bit halves are ab and bc; two masks and two multiplications move the four 6-bit
+// fields to the low bits of the lane's four bytes. The letter of a value is the value plus
+// an offset chosen by its range: A-Z, a-z, 0-9, "-" and "_".
+#define LUMO_ENCODE_STEP(V, SET1, AND, OR, MULHI, MULLO, SUBS, CMPGT, ADD, SHUFFLE, LUT)             \
+  do {                                                                                             \
+    const auto high = MULHI(AND(V, SET1(0x0FC0FC00)), SET1(0x04000040));                           \
+    const auto low = MULLO(AND(V, SET1(0x003F03F0)), SET1(0x01000010));                            \
+    const auto index = OR(high, low);                                                              \
+    auto range = SUBS(index, SET1##_8(51));                                                        \
+    range = OR(range, AND(CMPGT(SET1##_8(26), index), SET1##_8(13)));                              \
+    V = ADD(index, SHUFFLE(LUT, range));                                                           \
+  } while (0)
+
+// Offsets by range: 0 a-z, 1-10 digits, 11 "-", 12 "_", 13 A-Z.
+#define LUMO_LETTER_OFFSETS 71, -4, -4, -4, -4, -4, -4, -4, -4, -4, -4, -17, 32, 65, 0, 0
+#define LUMO_SPREAD 1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10
+
+inline __attribute__((target("ssse3"))) __m128i Set1Ssse3(int v) { return _mm_set1_epi32(v); }
+inline __attribute__((target("ssse3"))) __m128i Set1Ssse3_8(char v) { return _mm_set1_epi8(v); }
+inline __attribute__((target("avx2"))) __m256i Set1Avx2(int v) { return _mm256_set1_epi32(v); }
+inline __attribute__((target("avx2"))) __m256i Set1Avx2_8(char v) { return _mm256_set1_epi8(v); }
+
+// Twelve bytes to sixteen characters per step; reads 16 bytes. Returns the bytes used.
+__attribute__((target("ssse3"))) qint64 EncodeSsse3(const unsigned char* in, qint64 n, char* out) {
+  const __m128i spread = _mm_setr_epi8(LUMO_SPREAD);
+  const __m128i offsets = _mm_setr_epi8(LUMO_LETTER_OFFSETS);
   qint64 i = 0;
+  for (; i + 16 <= n; i += 12, out += 16) {
+    __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), spread);
+    LUMO_ENCODE_STEP(v, Set1Ssse3, _mm_and_si128, _mm_or_si128, _mm_mulhi_epu16, _mm_mullo_epi16, _mm_subs_epu8,
+                     _mm_cmpgt_epi8, _mm_add_epi8, _mm_shuffle_epi8, offsets);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+  }
+  return i;
+}
+
+// Twenty-four bytes to thirty-two characters per step, twelve bytes in each half of the
+// register; reads 28 bytes. Returns the bytes used.
+__attribute__((target("avx2"))) qint64 EncodeAvx2(const unsigned char* in, qint64 n, char* out) {
+  const __m256i spread = _mm256_setr_epi8(LUMO_SPREAD, LUMO_SPREAD);
+  const __m256i offsets = _mm256_setr_epi8(LUMO_LETTER_OFFSETS, LUMO_LETTER_OFFSETS);
+  qint64 i = 0;
+  for (; i + 28 <= n; i += 24, out += 32) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 12));
+    __m256i v = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), spread);
+    LUMO_ENCODE_STEP(v, Set1Avx2, _mm256_and_si256, _mm256_or_si256, _mm256_mulhi_epu16, _mm256_mullo_epi16,
+                     _mm256_subs_epu8, _mm256_cmpgt_epi8, _mm256_add_epi8, _mm256_shuffle_epi8, offsets);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+  }
+  return i;
+}
+
+// Decoding: validity and value come from table look-ups by the two halves of each
+// character: every high half that holds alphabet characters has a class bit, and the low
+// half's table says for which classes it is an alphabet character. Classes: 0x2_ "+-/",
+// 0x3_ digits, 0x4_ and 0x6_ "A-O" "a-o", 0x5_ "P-Z_", 0x7_ "p-z". Then 6-bit values to
+// 12-bit pairs to 24-bit groups, and the three bytes of each group in order.
+#define LUMO_CLASS_OF_HIGH 0, 0, 1, 2, 4, 8, 4, 16, 0, 0, 0, 0, 0, 0, 0, 0
+#define LUMO_CLASSES_OF_LOW 26, 30, 30, 30, 30, 30, 30, 30, 30, 30, 28, 5, 4, 5, 4, 13
+#define LUMO_SHIFT_OF_HIGH 0, 0, 0, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0
+#define LUMO_SHIFT_OF_SYMBOL 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 19, 0, 17, 0, 16  // + - /
+#define LUMO_GATHER 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1
+
+// Sixteen characters to twelve bytes per step while all of them are alphabet characters;
+// returns the characters used (a multiple of 16). Writes 16 bytes per step.
+__attribute__((target("ssse3"))) qint64 DecodeSsse3(const unsigned char* in, qint64 n, unsigned char* out) {
+  const __m128i classOfHigh = _mm_setr_epi8(LUMO_CLASS_OF_HIGH);
+  const __m128i classesOfLow = _mm_setr_epi8(LUMO_CLASSES_OF_LOW);
+  const __m128i shiftOfHigh = _mm_setr_epi8(LUMO_SHIFT_OF_HIGH);
+  const __m128i shiftOfSymbol = _mm_setr_epi8(LUMO_SHIFT_OF_SYMBOL);
+  const __m128i gather = _mm_setr_epi8(LUMO_GATHER);
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  qint64 i = 0;
+  for (; i + 16 <= n; i += 16, out += 12) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i high = _mm_and_si128(_mm_srli_epi32(x, 4), nibble);
+    const __m128i low = _mm_and_si128(x, nibble);
+    const __m128i fits = _mm_and_si128(_mm_shuffle_epi8(classOfHigh, high), _mm_shuffle_epi8(classesOfLow, low));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(fits, _mm_setzero_si128())) != 0) break;
+    const __m128i symbol = _mm_cmpeq_epi8(high, _mm_set1_epi8(2));
+    const __m128i underscore = _mm_cmpeq_epi8(x, _mm_set1_epi8('_'));
+    __m128i shift = _mm_shuffle_epi8(shiftOfHigh, high);
+    shift = _mm_add_epi8(shift, _mm_and_si128(symbol, _mm_shuffle_epi8(shiftOfSymbol, low)));
+    shift = _mm_add_epi8(shift, _mm_and_si128(underscore, _mm_set1_epi8(33)));  // "_" is 63, not 30
+    const __m128i v = _mm_add_epi8(x, shift);
+    __m128i merged = _mm_maddubs_epi16(v, _mm_set1_epi32(0x01400140));
+    merged = _mm_madd_epi16(merged, _mm_set1_epi32(0x00011000));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(merged, gather));
+  }
+  return i;
+}
+
+// The same with thirty-two characters to twenty-four bytes per step; writes 28 bytes.
+__attribute__((target("avx2"))) qint64 DecodeAvx2(const unsigned char* in, qint64 n, unsigned char* out) {
+  const __m256i classOfHigh = _mm256_setr_epi8(LUMO_CLASS_OF_HIGH, LUMO_CLASS_OF_HIGH);
+  const __m256i classesOfLow = _mm256_setr_epi8(LUMO_CLASSES_OF_LOW, LUMO_CLASSES_OF_LOW);
+  const __m256i shiftOfHigh = _mm256_setr_epi8(LUMO_SHIFT_OF_HIGH, LUMO_SHIFT_OF_HIGH);
+  const __m256i shiftOfSymbol = _mm256_setr_epi8(LUMO_SHIFT_OF_SYMBOL, LUMO_SHIFT_OF_SYMBOL);
+  const __m256i gather = _mm256_setr_epi8(LUMO_GATHER, LUMO_GATHER);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  qint64 i = 0;
+  for (; i + 32 <= n; i += 32, out += 24) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi32(x, 4), nibble);
+    const __m256i low = _mm256_and_si256(x, nibble);
+    const __m256i fits =
+        _mm256_and_si256(_mm256_shuffle_epi8(classOfHigh, high), _mm256_shuffle_epi8(classesOfLow, low));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(fits, _mm256_setzero_si256())) != 0) break;
+    const __m256i symbol = _mm256_cmpeq_epi8(high, _mm256_set1_epi8(2));
+    const __m256i underscore = _mm256_cmpeq_epi8(x, _mm256_set1_epi8('_'));
+    __m256i shift = _mm256_shuffle_epi8(shiftOfHigh, high);
+    shift = _mm256_add_epi8(shift, _mm256_and_si256(symbol, _mm256_shuffle_epi8(shiftOfSymbol, low)));
+    shift = _mm256_add_epi8(shift, _mm256_and_si256(underscore, _mm256_set1_epi8(33)));
+    const __m256i v = _mm256_add_epi8(x, shift);
+    __m256i merged = _mm256_maddubs_epi16(v, _mm256_set1_epi32(0x01400140));
+    merged = _mm256_madd_epi16(merged, _mm256_set1_epi32(0x00011000));
+    merged = _mm256_shuffle_epi8(merged, gather);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(merged));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(merged, 1));
+  }
+  return i;
+}
+// With AVX-512 VBMI the alphabet and the reading table fit in one and two registers, so a
+// step of 64 characters is a few whole-register byte permutations.
+#define LUMO_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+struct VbmiTables {
+  alignas(64) unsigned char spread[64];   // group g's bytes a b c to lane g as c b a a
+  alignas(64) char letters[64];
+  alignas(64) unsigned char values[128];  // character & 0x7F to its value, 0x80 if none
+  alignas(64) unsigned char gather[64];   // the three bytes of each merged group in order
+  constexpr VbmiTables() : spread(), letters(), values(), gather() {
+    for (int g = 0; g < 16; ++g) {
+      spread[4 * g] = static_cast<unsigned char>(3 * g + 2);
+      spread[4 * g + 1] = static_cast<unsigned char>(3 * g + 1);
+      spread[4 * g + 2] = static_cast<unsigned char>(3 * g);
+      spread[4 * g + 3] = static_cast<unsigned char>(3 * g);
+    }
+    for (int i = 0; i < 64; ++i) letters[i] = kAlphabet[i];
+    for (int c = 0; c < 128; ++c) values[c] = kDecode.value[c] < 64 ? kDecode.value[c] : 0x80;
+    for (int j = 0; j < 64; ++j) gather[j] = static_cast<unsigned char>(j < 48 ? 4 * (j / 3) + 2 - j % 3 : 0);
+  }
+};
+constexpr VbmiTables kVbmi;
+
+// Forty-eight bytes to sixty-four characters per step; reads only the 48. Returns the bytes used.
+LUMO_VBMI qint64 EncodeVbmi(const unsigned char* in, qint64 n, char* out) {
+  const __m512i spread = _mm512_load_si512(kVbmi.spread);
+  const __m512i letters = _mm512_load_si512(kVbmi.letters);
+  // The bit offsets of the four 6-bit fields of the 24-bit group in each 32-bit lane.
+  const __m512i fields = _mm512_set1_epi64(0x20262c3200060c12);
+  qint64 i = 0;
+  for (; i + 48 <= n; i += 48, out += 64) {
+    const __m512i x = _mm512_maskz_loadu_epi8(0x0000FFFFFFFFFFFFull, in + i);
+    const __m512i index = _mm512_multishift_epi64_epi8(fields, _mm512_permutexvar_epi8(spread, x));
+    _mm512_storeu_si512(out, _mm512_permutexvar_epi8(index, letters));
+  }
+  return i;
+}
+
+// Sixty-four characters to forty-eight bytes per step while all are alphabet characters;
+// writes 64 bytes. Returns the characters used.
+LUMO_VBMI qint64 DecodeVbmi(const unsigned char* in, qint64 n, unsigned char* out) {
+  const __m512i low = _mm512_load_si512(kVbmi.values);
+  const __m512i high = _mm512_load_si512(kVbmi.values + 64);
+  const __m512i gather = _mm512_load_si512(kVbmi.gather);
+  qint64 i = 0;
+  for (; i + 64 <= n; i += 64, out += 48) {
+    const __m512i x = _mm512_loadu_si512(in + i);
+    const __m512i v = _mm512_permutex2var_epi8(low, x, high);
+    if (_mm512_movepi8_mask(_mm512_or_si512(v, x)) != 0) break;  // no value, or not ASCII
+    __m512i merged = _mm512_maddubs_epi16(v, _mm512_set1_epi32(0x01400140));
+    merged = _mm512_madd_epi16(merged, _mm512_set1_epi32(0x00011000));
+    _mm512_storeu_si512(out, _mm512_permutexvar_epi8(gather, merged));
+  }
+  return i;
+}
+#endif
+
+bool Runs(Base64Path path) {
+#ifdef LUMO_BASE64_X86
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool vbmi = avx2 && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+  switch (path) {
+    case Base64Path::Scalar: return true;
+    case Base64Path::Ssse3: return ssse3;
+    case Base64Path::Avx2: return avx2;
+    case Base64Path::Avx512Vbmi: return vbmi;
+  }
+  return false;
+#else
+  return path == Base64Path::Scalar;
+#endif
+}
+
+Base64Path Widest() {
+  static const Base64Path widest = Runs(Base64Path::Avx512Vbmi) ? Base64Path::Avx512Vbmi
+                                   : Runs(Base64Path::Avx2)    ? Base64Path::Avx2
+                                   : Runs(Base64Path::Ssse3) ? Base64Path::Ssse3
+                                                             : Base64Path::Scalar;
+  return widest;
+}
+
+// Writes exactly EncodedLength(n) characters, "=" padded.
+void Encode(const unsigned char* in, qint64 n, char* out, Base64Path path = Widest()) {
+  qint64 i = 0;
+#ifdef LUMO_BASE64_X86
+  if (path == Base64Path::Avx512Vbmi) {
+    i = EncodeVbmi(in, n, out);
+    out += i / 3 * 4;
+  }
+  if (path == Base64Path::Avx2 || path == Base64Path::Avx512Vbmi) {
+    const qint64 used = EncodeAvx2(in + i, n - i, out);
+    i += used;
+    out += used / 3 * 4;
+  }
+  if (path != Base64Path::Scalar) {
+    const qint64 used = EncodeSsse3(in + i, n - i, out);
+    i += used;
+    out += used / 3 * 4;
+  }
+#else
+  (void)path;
+#endif
   // Six bytes to eight characters per step; the 8-byte load needs two bytes beyond them.
   for (; i + 8 <= n; i += 6, out += 8) {
     const uint64_t v = LoadBigEndian64(in + i);
@@ -125,126 +355,116 @@ struct ShiftedTable {
 };
 constexpr ShiftedTable kShifted;
 
-// Room that Decode needs for n characters: 3 bytes per 4, and 16 for the wide stores.
-qint64 DecodedRoom(qint64 n) { return n / 4 * 3 + 16; }
+// Room that Feed needs for n characters: 3 bytes per 4, a group finished from before, and 16
+// for the wide stores (the widest writes 64 bytes for 48).
+qint64 DecodedRoom(qint64 n) { return n / 4 * 3 + 3 + 16; }
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define LUMO_BASE64_SSSE3 1
-// Sixteen characters to twelve bytes per step while all of them are alphabet characters;
-// returns the characters used (a multiple of 16). Writes 16 bytes per step.
-// Validity and value come from table look-ups by the two halves of each character: every
-// high half that holds alphabet characters has a class bit, and the low half's table says
-// for which classes it is an alphabet character.
-__attribute__((target("ssse3"))) qint64 DecodeWide(const unsigned char* in, qint64 n, unsigned char* out) {
-  // Classes: 0x2_ "+-/", 0x3_ digits, 0x4_ and 0x6_ "A-O" "a-o", 0x5_ "P-Z_", 0x7_ "p-z".
-  const __m128i classOfHigh = _mm_setr_epi8(0, 0, 1, 2, 4, 8, 4, 16, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m128i classesOfLow = _mm_setr_epi8(26, 30, 30, 30, 30, 30, 30, 30, 30, 30, 28, 5, 4, 5, 4, 13);
-  const __m128i shiftOfHigh = _mm_setr_epi8(0, 0, 0, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m128i shiftOfSymbol = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 19, 0, 17, 0, 16);  // + - /
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  qint64 i = 0;
-  for (; i + 16 <= n; i += 16, out += 12) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    const __m128i high = _mm_and_si128(_mm_srli_epi32(x, 4), nibble);
-    const __m128i low = _mm_and_si128(x, nibble);
-    const __m128i fits = _mm_and_si128(_mm_shuffle_epi8(classOfHigh, high), _mm_shuffle_epi8(classesOfLow, low));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(fits, _mm_setzero_si128())) != 0) break;
-    const __m128i symbol = _mm_cmpeq_epi8(high, _mm_set1_epi8(2));
-    const __m128i underscore = _mm_cmpeq_epi8(x, _mm_set1_epi8('_'));
-    __m128i shift = _mm_shuffle_epi8(shiftOfHigh, high);
-    shift = _mm_add_epi8(shift, _mm_and_si128(symbol, _mm_shuffle_epi8(shiftOfSymbol, low)));
-    shift = _mm_add_epi8(shift, _mm_and_si128(underscore, _mm_set1_epi8(33)));  // "_" is 63, not 30
-    const __m128i v = _mm_add_epi8(x, shift);
-    // 6-bit values to 12-bit pairs to 24-bit groups, then the three bytes of each group in order.
-    __m128i merged = _mm_maddubs_epi16(v, _mm_set1_epi32(0x01400140));
-    merged = _mm_madd_epi16(merged, _mm_set1_epi32(0x00011000));
-    merged = _mm_shuffle_epi8(merged, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), merged);
-  }
-  return i;
-}
+// Reads a text that may come in pieces; the groups of four may run across pieces.
+class Base64Reader {
+ public:
+  explicit Base64Reader(Base64Path path = Widest()) : path_(path) {}
 
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
-#endif
-
-// Decodes into out (room: DecodedRoom); returns the byte count, or -1.
-qint64 Decode(const unsigned char* in, qint64 n, unsigned char* out) {
-  unsigned char* const start = out;
-  unsigned char group[4];
-  int filled = 0;    // characters of the current group
-  int pads = 0;      // "=" in the current group
-  bool ended = false;  // a group completed by padding: nothing may follow
-  qint64 i = 0;
-  while (i < n) {
-    if (filled == 0 && !ended) {
-#ifdef LUMO_BASE64_SSSE3
-      if (HasSsse3()) {
-        const qint64 used = DecodeWide(in + i, n - i, out);
-        i += used;
-        out += used / 16 * 12;
-      }
-#endif
-      // Eight clean characters to six bytes per step (an 8-byte store).
-      while (i + 8 <= n) {
-        const uint32_t a = kShifted.at[0][in[i]] | kShifted.at[1][in[i + 1]] | kShifted.at[2][in[i + 2]] |
-                           kShifted.at[3][in[i + 3]];
-        const uint32_t b = kShifted.at[0][in[i + 4]] | kShifted.at[1][in[i + 5]] | kShifted.at[2][in[i + 6]] |
-                           kShifted.at[3][in[i + 7]];
-        if ((a | b) & kBad) break;
-        StoreBigEndian64(out, (uint64_t(a) << 40) | (uint64_t(b) << 16));
-        out += 6;
-        i += 8;
-      }
-      if (i + 4 <= n) {
-        const uint32_t a = kShifted.at[0][in[i]] | kShifted.at[1][in[i + 1]] | kShifted.at[2][in[i + 2]] |
-                           kShifted.at[3][in[i + 3]];
-        if (!(a & kBad)) {
-          out[0] = static_cast<unsigned char>(a >> 16);
-          out[1] = static_cast<unsigned char>(a >> 8);
-          out[2] = static_cast<unsigned char>(a);
-          out += 3;
-          i += 4;
-          continue;
+  // Decodes n more characters into out (room: DecodedRoom(n)); returns the bytes written,
+  // or -1 when the text breaks the rules.
+  qint64 Feed(const unsigned char* in, qint64 n, unsigned char* out) {
+    unsigned char* const start = out;
+    qint64 i = 0;
+    while (i < n) {
+      if (filled_ == 0 && !ended_) {
+#ifdef LUMO_BASE64_X86
+        if (path_ == Base64Path::Avx512Vbmi) {
+          const qint64 used = DecodeVbmi(in + i, n - i, out);
+          i += used;
+          out += used / 4 * 3;
         }
+        if (path_ == Base64Path::Avx2 || path_ == Base64Path::Avx512Vbmi) {
+          const qint64 used = DecodeAvx2(in + i, n - i, out);
+          i += used;
+          out += used / 4 * 3;
+        }
+        if (path_ != Base64Path::Scalar) {
+          const qint64 used = DecodeSsse3(in + i, n - i, out);
+          i += used;
+          out += used / 4 * 3;
+        }
+#endif
+        // Eight clean characters to six bytes per step (an 8-byte store).
+        while (i + 8 <= n) {
+          const uint32_t a = kShifted.at[0][in[i]] | kShifted.at[1][in[i + 1]] | kShifted.at[2][in[i + 2]] |
+                             kShifted.at[3][in[i + 3]];
+          const uint32_t b = kShifted.at[0][in[i + 4]] | kShifted.at[1][in[i + 5]] | kShifted.at[2][in[i + 6]] |
+                             kShifted.at[3][in[i + 7]];
+          if ((a | b) & kBad) break;
+          StoreBigEndian64(out, (uint64_t(a) << 40) | (uint64_t(b) << 16));
+          out += 6;
+          i += 8;
+        }
+        if (i + 4 <= n) {
+          const uint32_t a = kShifted.at[0][in[i]] | kShifted.at[1][in[i + 1]] | kShifted.at[2][in[i + 2]] |
+                             kShifted.at[3][in[i + 3]];
+          if (!(a & kBad)) {
+            out[0] = static_cast<unsigned char>(a >> 16);
+            out[1] = static_cast<unsigned char>(a >> 8);
+            out[2] = static_cast<unsigned char>(a);
+            out += 3;
+            i += 4;
+            continue;
+          }
+        }
+        if (i >= n) break;
       }
-      if (i >= n) break;
+      const unsigned char v = kDecode.value[in[i++]];
+      if (v == kSkip) continue;
+      if (ended_) return -1;
+      if (v == kPad) {
+        if (filled_ < 2) return -1;  // "=" only completes a group of at least two characters
+        ++pads_;
+      } else if (pads_ > 0) {
+        return -1;  // a character after "=" inside the group
+      }
+      group_[filled_++] = v;
+      if (filled_ < 4) continue;
+      if (pads_ == 0) {
+        out[0] = static_cast<unsigned char>((group_[0] << 2) | (group_[1] >> 4));
+        out[1] = static_cast<unsigned char>((group_[1] << 4) | (group_[2] >> 2));
+        out[2] = static_cast<unsigned char>((group_[2] << 6) | group_[3]);
+        out += 3;
+      } else if (pads_ == 1) {
+        if (group_[2] & 0x03) return -1;  // bits beyond the data: not the writing of any bytes
+        out[0] = static_cast<unsigned char>((group_[0] << 2) | (group_[1] >> 4));
+        out[1] = static_cast<unsigned char>((group_[1] << 4) | (group_[2] >> 2));
+        out += 2;
+        ended_ = true;
+      } else {
+        if (group_[1] & 0x0F) return -1;
+        out[0] = static_cast<unsigned char>((group_[0] << 2) | (group_[1] >> 4));
+        out += 1;
+        ended_ = true;
+      }
+      filled_ = 0;
+      pads_ = 0;
     }
-    const unsigned char v = kDecode.value[in[i++]];
-    if (v == kSkip) continue;
-    if (ended) return -1;
-    if (v == kPad) {
-      if (filled < 2) return -1;  // "=" only completes a group of at least two characters
-      ++pads;
-    } else if (pads > 0) {
-      return -1;  // a character after "=" inside the group
-    }
-    group[filled++] = v;
-    if (filled < 4) continue;
-    if (pads == 0) {
-      out[0] = static_cast<unsigned char>((group[0] << 2) | (group[1] >> 4));
-      out[1] = static_cast<unsigned char>((group[1] << 4) | (group[2] >> 2));
-      out[2] = static_cast<unsigned char>((group[2] << 6) | group[3]);
-      out += 3;
-    } else if (pads == 1) {
-      if (group[2] & 0x03) return -1;  // bits beyond the data: not the writing of any bytes
-      out[0] = static_cast<unsigned char>((group[0] << 2) | (group[1] >> 4));
-      out[1] = static_cast<unsigned char>((group[1] << 4) | (group[2] >> 2));
-      out += 2;
-      ended = true;
-    } else {
-      if (group[1] & 0x0F) return -1;
-      out[0] = static_cast<unsigned char>((group[0] << 2) | (group[1] >> 4));
-      out += 1;
-      ended = true;
-    }
-    filled = 0;
-    pads = 0;
+    return out - start;
   }
-  if (filled != 0) return -1;
-  return out - start;
+
+  // Whether the text so far ends on a whole group.
+  bool Whole() const { return filled_ == 0; }
+
+  ~Base64Reader() { OPENSSL_cleanse(group_, sizeof group_); }
+
+ private:
+  Base64Path path_;
+  unsigned char group_[4] = {};
+  int filled_ = 0;       // characters of the current group
+  int pads_ = 0;         // "=" in the current group
+  bool ended_ = false;   // a group completed by padding: nothing may follow
+};
+
+// Decodes a whole text into out (room: DecodedRoom); returns the byte count, or -1.
+qint64 Decode(const unsigned char* in, qint64 n, unsigned char* out, Base64Path path = Widest()) {
+  Base64Reader reader(path);
+  const qint64 written = reader.Feed(in, n, out);
+  return written >= 0 && reader.Whole() ? written : -1;
 }
 
 // ---- OpenSSL -------------------------------------------------------------------------------
@@ -316,7 +536,7 @@ bool DecodeKey(const QString& key, unsigned char out[32]) {
     if (c.unicode() > 0x7F) return false;
     text.append(static_cast<char>(c.unicode()));
   }
-  unsigned char buffer[88 / 4 * 3 + 16];
+  unsigned char buffer[88 / 4 * 3 + 3 + 16];
   if (text.size() > 88) return false;  // far more than 32 bytes could need, skipped characters aside
   const qint64 n = Decode(reinterpret_cast<const unsigned char*>(text.constData()), text.size(), buffer);
   const bool ok = n == 32;
@@ -345,93 +565,141 @@ Fernet::~Fernet() {
 
 qint64 Fernet::TokenLength(qint64 n) { return EncodedLength(kHeader + kBlock * (n / kBlock + 1) + kMac); }
 
+// Plaintext bytes per piece of the single pass: the piece, its ciphertext and its text stay
+// in the first-level cache between the cipher, the MAC and Base64.
+constexpr qint64 kPiece = 8 * 1024;
+
 QByteArray Fernet::encrypt(const QByteArray& data) const {
   const qint64 n = data.size();
-  const qint64 cipherLength = kBlock * (n / kBlock + 1);
-  const qint64 rawLength = kHeader + cipherLength + kMac;
-  if (TokenLength(n) > INT_MAX - 1) throw Error(QStringLiteral("Too many bytes for one token"));
+  const qint64 tokenLength = TokenLength(n);
+  if (tokenLength > INT_MAX - 1) throw Error(QStringLiteral("Too many bytes for one token"));
+  const auto* plain = reinterpret_cast<const unsigned char*>(data.constData());
 
-  std::unique_ptr<unsigned char[]> raw(new unsigned char[static_cast<size_t>(rawLength)]);
-  raw[0] = kVersion;
+  // The raw token (version, time stamp, IV, ciphertext, HMAC) goes through a small buffer a
+  // piece at a time: encrypted into it, signed there, then written out as Base64. Up to two
+  // bytes of a group of three wait at the front for the next piece.
+  unsigned char buffer[2 + kHeader + kPiece + kBlock + kMac];
+  qint64 held = kHeader;
+  buffer[0] = kVersion;
   const uint64_t now = static_cast<uint64_t>(std::time(nullptr));
-  for (int i = 0; i < 8; ++i) raw[1 + i] = static_cast<unsigned char>(now >> (56 - 8 * i));
-  unsigned char* const iv = raw.get() + 9;
+  for (int i = 0; i < 8; ++i) buffer[1 + i] = static_cast<unsigned char>(now >> (56 - 8 * i));
+  unsigned char iv[kBlock];
   if (RAND_bytes(iv, kBlock) != 1) throw Error(QStringLiteral("The secure random source failed"));
+  std::memcpy(buffer + 9, iv, kBlock);
 
   CipherCtx cipher;
-  unsigned char* const body = raw.get() + kHeader;
-  int last = 0;
   if (!cipher.ctx || !EVP_EncryptInit_ex2(cipher.ctx, Aes128Cbc(), encryption_, iv, nullptr) ||
-      !CipherUpdate(cipher.ctx, body, reinterpret_cast<const unsigned char*>(data.constData()),
-                    n / kBlock * kBlock, true))
+      !EVP_CIPHER_CTX_set_padding(cipher.ctx, 0))
     throw Error(QStringLiteral("AES-128-CBC encryption failed"));
-  // The last, padded block: EVP holds back the partial block and pads it in the final call.
-  const qint64 whole = n / kBlock * kBlock;
-  int tail = 0;
-  if (n > whole && !EVP_EncryptUpdate(cipher.ctx, body + whole, &tail,
-                                      reinterpret_cast<const unsigned char*>(data.constData()) + whole,
-                                      static_cast<int>(n - whole)))
-    throw Error(QStringLiteral("AES-128-CBC encryption failed"));
-  if (!EVP_EncryptFinal_ex(cipher.ctx, body + whole + tail, &last) || whole + tail + last != cipherLength)
-    throw Error(QStringLiteral("AES-128-CBC encryption failed"));
-
   Hmac mac(signing_);
-  mac.Update(raw.get(), static_cast<size_t>(kHeader + cipherLength));
-  mac.Final(body + cipherLength);
 
-  QByteArray token(static_cast<int>(TokenLength(n)), Qt::Uninitialized);
-  Encode(raw.get(), rawLength, token.data());
+  QByteArray token(static_cast<int>(tokenLength), Qt::Uninitialized);
+  char* out = token.data();
+  const auto flush = [&buffer, &held, &out] {
+    const qint64 whole = held / 3 * 3;
+    Encode(buffer, whole, out);
+    out += whole / 3 * 4;
+    std::memmove(buffer, buffer + whole, static_cast<size_t>(held - whole));
+    held -= whole;
+  };
+  const auto seal = [&](const unsigned char* in, qint64 step) {
+    unsigned char* const at = buffer + held;
+    if (!CipherUpdate(cipher.ctx, at, in, step, true)) throw Error(QStringLiteral("AES-128-CBC encryption failed"));
+    held += step;
+    mac.Update(at, static_cast<size_t>(step));
+  };
+  mac.Update(buffer, kHeader);
+  const qint64 whole = n / kBlock * kBlock;
+  for (qint64 done = 0; done < whole; done += kPiece) {
+    seal(plain + done, qMin(kPiece, whole - done));
+    flush();
+  }
+  // PKCS#7: the last block is the rest of the bytes and k bytes of value k, 1 <= k <= 16.
+  unsigned char last[kBlock];
+  const qint64 rest = n - whole;
+  std::memcpy(last, plain + whole, static_cast<size_t>(rest));
+  std::memset(last + rest, static_cast<int>(kBlock - rest), static_cast<size_t>(kBlock - rest));
+  seal(last, kBlock);
+  mac.Final(buffer + held);
+  held += kMac;
+  Encode(buffer, held, out);
+  out += EncodedLength(held);
+  OPENSSL_cleanse(last, sizeof last);
+  if (out != token.constData() + tokenLength) throw Error(QStringLiteral("Token length mismatch"));
   return token;
 }
 
 QByteArray Fernet::decrypt(const QByteArray& token) const {
-  // The token is decoded into the buffer that becomes the plaintext; the ciphertext is then
-  // authenticated and decrypted piece by piece while each piece is in the cache, and the
-  // plaintext written 25 bytes further forward over bytes already used. Nothing leaves this
-  // function unless the HMAC and the padding are right.
-  QByteArray buffer(static_cast<int>(DecodedRoom(token.size())), Qt::Uninitialized);
-  unsigned char* const raw = reinterpret_cast<unsigned char*>(buffer.data());
-  const qint64 length = Decode(reinterpret_cast<const unsigned char*>(token.constData()), token.size(), raw);
-  if (length < 9 || raw[0] != kVersion) throw InvalidToken();
-  // At least one block (the padding is never empty), and whole blocks.
-  const qint64 cipherLength = length - kHeader - kMac;
-  if (cipherLength < kBlock || cipherLength % kBlock != 0) throw InvalidToken();
+  // One pass: a piece of text is decoded into a small buffer, signed and decrypted there
+  // while it is in the cache, and the plaintext written straight into the result. The last
+  // 32 bytes seen could be the HMAC, so they wait in the buffer until the text ends. Nothing
+  // leaves this function unless the Base64, the HMAC and the padding are right.
+  const qint64 n = token.size();
+  const auto* text = reinterpret_cast<const unsigned char*>(token.constData());
+  // Every 4 characters give at most 3 bytes, of which the header and HMAC are not plaintext.
+  const qint64 room = n / 4 * 3 - kHeader - kMac;
+  if (room < kBlock) throw InvalidToken();
+  QByteArray result(static_cast<int>(room), Qt::Uninitialized);
+  auto* const plain = reinterpret_cast<unsigned char*>(result.data());
+  qint64 written = 0;
 
-  unsigned char iv[kBlock];
-  std::memcpy(iv, raw + 9, kBlock);
+  constexpr qint64 kText = kPiece / 3 * 4;
+  unsigned char buffer[kHeader + kMac + kBlock + kText / 4 * 3 + 3 + 16];
+  qint64 held = 0;
+  bool headerRead = false;
+  Base64Reader reader;
   Hmac mac(signing_);
-  mac.Update(raw, kHeader);
   CipherCtx cipher;
-  if (!cipher.ctx || !EVP_DecryptInit_ex2(cipher.ctx, Aes128Cbc(), encryption_, iv, nullptr) ||
-      !EVP_CIPHER_CTX_set_padding(cipher.ctx, 0))
-    throw Error(QStringLiteral("AES-128-CBC decryption failed"));
-  constexpr qint64 kPiece = 16 * 1024;
-  unsigned char piece[kPiece];
-  for (qint64 done = 0; done < cipherLength; done += kPiece) {
-    const qint64 step = qMin(kPiece, cipherLength - done);
-    const unsigned char* const in = raw + kHeader + done;
-    mac.Update(in, static_cast<size_t>(step));
-    if (!CipherUpdate(cipher.ctx, piece, in, step, false)) throw Error(QStringLiteral("AES-128-CBC decryption failed"));
-    std::memcpy(raw + done, piece, static_cast<size_t>(step));
+  if (!cipher.ctx) throw Error(QStringLiteral("AES-128-CBC decryption failed"));
+  const auto refuse = [&]() -> InvalidToken {
+    OPENSSL_cleanse(plain, static_cast<size_t>(written));
+    OPENSSL_cleanse(buffer, sizeof buffer);
+    return InvalidToken();
+  };
+  const auto open = [&](qint64 step) {
+    if (written + step > room) throw refuse();
+    mac.Update(buffer, static_cast<size_t>(step));
+    if (!CipherUpdate(cipher.ctx, plain + written, buffer, step, false))
+      throw Error(QStringLiteral("AES-128-CBC decryption failed"));
+    written += step;
+    held -= step;
+    std::memmove(buffer, buffer + step, static_cast<size_t>(held));
+  };
+  for (qint64 at = 0; at < n; at += kText) {
+    const qint64 got = reader.Feed(text + at, qMin(kText, n - at), buffer + held);
+    if (got < 0) throw refuse();
+    held += got;
+    // The next piece of text is fetched into the cache while this one is signed and decrypted.
+    for (qint64 line = at + kText; line < qMin(n, at + 2 * kText); line += 64) __builtin_prefetch(text + line);
+    if (!headerRead && held >= kHeader) {
+      if (buffer[0] != kVersion) throw refuse();
+      if (!EVP_DecryptInit_ex2(cipher.ctx, Aes128Cbc(), encryption_, buffer + 9, nullptr) ||
+          !EVP_CIPHER_CTX_set_padding(cipher.ctx, 0))
+        throw Error(QStringLiteral("AES-128-CBC decryption failed"));
+      mac.Update(buffer, kHeader);
+      held -= kHeader;
+      std::memmove(buffer, buffer + kHeader, static_cast<size_t>(held));
+      headerRead = true;
+    }
+    if (headerRead && held > kMac + kBlock) open((held - kMac) / kBlock * kBlock);
   }
-  OPENSSL_cleanse(piece, static_cast<size_t>(qMin(kPiece, cipherLength)));
+  if (!reader.Whole() || !headerRead) throw refuse();
+  // What is left is whole blocks and the HMAC; at least one block (the padding is never empty).
+  const qint64 rest = held - kMac;
+  if (rest < 0 || rest % kBlock != 0 || written + rest < kBlock) throw refuse();
+  if (rest > 0) open(rest);
   unsigned char expected[kMac];
   mac.Final(expected);
-  if (CRYPTO_memcmp(expected, raw + length - kMac, kMac) != 0) {
-    OPENSSL_cleanse(raw, static_cast<size_t>(cipherLength));
-    throw InvalidToken();
-  }
+  if (CRYPTO_memcmp(expected, buffer, kMac) != 0) throw refuse();
 
   // PKCS#7: k bytes of value k, 1 <= k <= 16.
-  const unsigned k = raw[cipherLength - 1];
+  const unsigned k = plain[written - 1];
   bool padded = k >= 1 && k <= kBlock;
-  for (unsigned i = 1; padded && i <= k; ++i) padded = raw[cipherLength - i] == k;
-  if (!padded) {
-    OPENSSL_cleanse(raw, static_cast<size_t>(cipherLength));
-    throw InvalidToken();
-  }
-  buffer.resize(static_cast<int>(cipherLength - k));
-  return buffer;
+  for (unsigned i = 1; padded && i <= k; ++i) padded = plain[written - i] == k;
+  if (!padded) throw refuse();
+  OPENSSL_cleanse(buffer, sizeof buffer);
+  result.resize(static_cast<int>(written - k));
+  return result;
 }
 
 QString WIN_KEY() {
@@ -470,16 +738,24 @@ QString WIN_KEY() {
 
 namespace fernet_detail {
 
-QByteArray EncodeBase64Url(const QByteArray& bytes) {
+QByteArray EncodeBase64Url(const QByteArray& bytes) { return EncodeBase64Url(bytes, Widest()); }
+
+bool DecodeBase64(const QByteArray& text, QByteArray* out) { return DecodeBase64(text, out, Widest()); }
+
+bool Base64PathRuns(Base64Path path) { return Runs(path); }
+
+QByteArray EncodeBase64Url(const QByteArray& bytes, Base64Path path) {
+  if (!Runs(path)) throw Error(QStringLiteral("This processor cannot run that Base64 loop"));
   QByteArray text(static_cast<int>(EncodedLength(bytes.size())), Qt::Uninitialized);
-  Encode(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), text.data());
+  Encode(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), text.data(), path);
   return text;
 }
 
-bool DecodeBase64(const QByteArray& text, QByteArray* out) {
+bool DecodeBase64(const QByteArray& text, QByteArray* out, Base64Path path) {
+  if (!Runs(path)) throw Error(QStringLiteral("This processor cannot run that Base64 loop"));
   QByteArray bytes(static_cast<int>(DecodedRoom(text.size())), Qt::Uninitialized);
   const qint64 n = Decode(reinterpret_cast<const unsigned char*>(text.constData()), text.size(),
-                          reinterpret_cast<unsigned char*>(bytes.data()));
+                          reinterpret_cast<unsigned char*>(bytes.data()), path);
   if (n < 0) return false;
   bytes.resize(static_cast<int>(n));
   *out = bytes;

@@ -53,6 +53,21 @@ Ordered& Project::CurrentParameter(const QString& name) {
   return Child(Child(CurrentDevice(), QStringLiteral("INST"), "field"), name, "parameter");
 }
 
+DevicePath Project::CurrentPath() {
+  CurrentDevice();  // throws when the selection names no device
+  return {Station_Cur, *Room_Cur, *Device_Cur};
+}
+
+Ordered& Project::Parameter(const std::optional<DevicePath>& path, const QString& name) {
+  if (!path) throw Error(QStringLiteral("the dialog was opened for no device"));
+  Ordered& zone = Child(Devices, path->zone, "zone");
+  Ordered& room = Child(zone, path->room, "room");
+  Ordered& device = Child(room, path->device, "device");
+  Ordered& parameter = Child(Child(device, QStringLiteral("INST"), "field"), name, "parameter");
+  if (!parameter.is_object()) throw Error(QStringLiteral("parameter '%1' is no record").arg(name));
+  return parameter;
+}
+
 Ordered* Project::FindDevice(const QString& zone, const QString& room, const QString& device) {
   auto z = Devices.find(S(zone));
   if (z == Devices.end() || !z->is_object()) return nullptr;

@@ -11,6 +11,13 @@
 
 #include "core/base/state.h"
 
+// A device named by zone, room and device.
+struct DevicePath {
+  QString zone;
+  QString room;
+  QString device;
+};
+
 class Project {
  public:
   Ordered Devices = Ordered::object();
@@ -26,6 +33,11 @@ class Project {
   // The current device record, and one parameter of it; throw Error when the tree lacks them.
   Ordered& CurrentDevice();
   Ordered& CurrentParameter(const QString& name);
+  // The path of the current device; throws Error when the selection names no device.
+  DevicePath CurrentPath();
+  // The parameter record `name` of the device at `path` (a dialog remembers the device it was
+  // opened for); throws Error when there is no path, or the device or the parameter is gone.
+  Ordered& Parameter(const std::optional<DevicePath>& path, const QString& name);
   // The device at a path, or none; never adds anything to the tree.
   Ordered* FindDevice(const QString& zone, const QString& room, const QString& device);
 

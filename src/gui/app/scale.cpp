@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -35,6 +36,55 @@ QString ScreenText(int width, int height, double dotsPerInchX) {
 }
 
 int ComputedStep(int height) { return static_cast<int>((height / 720.0 - 1.0) * 10.0); }
+
+int FittingStep(int screenWidth, int windowWidth) {
+  // width * (10 + step) <= screen * 10, in whole numbers; rounded toward minus infinity.
+  const long long room = static_cast<long long>(screenWidth) * 10;
+  long long factor = room / windowWidth;
+  if (factor * windowWidth > room) --factor;
+  return static_cast<int>(factor - 10);
+}
+
+int ComputedStep(const QSize& screen, std::optional<int> windowWidth) {
+  const int byHeight = ComputedStep(screen.height());
+  if (!windowWidth || *windowWidth <= 0 || screen.width() <= 0) return byHeight;
+  return std::min(byHeight, FittingStep(screen.width(), *windowWidth));
+}
+
+std::optional<int> MainWindowWidth() {
+  QFile file(APP_PATH + QStringLiteral("LumoKNX.ui"));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  QXmlStreamReader xml(&file);
+  // <ui> <widget class="QMainWindow"> <property name="geometry"> <rect> ... <width>
+  if (!xml.readNextStartElement() || xml.name() != QLatin1String("ui")) return std::nullopt;
+  while (xml.readNextStartElement()) {
+    if (xml.name() != QLatin1String("widget")) {
+      xml.skipCurrentElement();
+      continue;
+    }
+    while (xml.readNextStartElement()) {
+      if (xml.name() != QLatin1String("property") ||
+          xml.attributes().value(QLatin1String("name")) != QLatin1String("geometry")) {
+        xml.skipCurrentElement();
+        continue;
+      }
+      if (!xml.readNextStartElement() || xml.name() != QLatin1String("rect")) return std::nullopt;
+      while (xml.readNextStartElement()) {
+        if (xml.name() != QLatin1String("width")) {
+          xml.skipCurrentElement();
+          continue;
+        }
+        bool ok = false;
+        const int width = xml.readElementText().trimmed().toInt(&ok);
+        if (!ok || width <= 0) return std::nullopt;
+        return width;
+      }
+      return std::nullopt;
+    }
+    return std::nullopt;  // the top widget has no geometry
+  }
+  return std::nullopt;
+}
 
 std::optional<int> ParseStep(const QByteArray& content) {
   // A byte-order mark stays a character, and so makes the content no number.
@@ -104,7 +154,7 @@ namespace {
 const QString kLabelText = QStringLiteral("Масштабирование интерфейса ");
 }
 
-int MeasureScreen(int& argc, char** argv) {
+QSize MeasureScreen(int& argc, char** argv) {
   // The measuring object takes the toolkit's own options (-platform, -style ...) out of the
   // arguments it is given; it gets a copy, so that the real application object sees them too.
   std::vector<QByteArray> copies(argv, argv + argc);
@@ -112,20 +162,20 @@ int MeasureScreen(int& argc, char** argv) {
   for (QByteArray& a : copies) arguments.push_back(a.data());
   arguments.push_back(nullptr);
   int argc1 = argc;
-  int height = 0;
+  QSize measured;
   {
     QApplication app1(argc1, arguments.data());
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) throw Error(QStringLiteral("no primary screen"));
     const QSize size = screen->size();
     DPI = scaling::ScreenText(size.width(), size.height(), screen->physicalDotsPerInchX());
-    height = size.height();
+    measured = size;
   }
   RESF = false;
-  return height;
+  return measured;
 }
 
-void WorkOutScale(int screenHeight) {
+void WorkOutScale(const QSize& screen) {
   RESF = false;
   const std::optional<scaling::StepRange> range = scaling::SliderRange();
   std::optional<int> stored;
@@ -138,7 +188,7 @@ void WorkOutScale(int screenHeight) {
     RES = *stored;
     RESF = true;
   } else {
-    RES = scaling::ComputedStep(screenHeight);
+    RES = scaling::ComputedStep(screen, scaling::MainWindowWidth());
     if (range) RES = range->Clamp(RES);
   }
   RE = 1.0 + RES / 10.0;

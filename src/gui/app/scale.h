@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -23,11 +24,11 @@ class Scale : public QMainWindow, public Ui_ScaleWindow {
   void Close_clicked();
 };
 
-// A throw-away application object measures the primary screen, sets DPI and
-// returns the screen height; the object is gone when this returns.
-int MeasureScreen(int& argc, char** argv);
-// RES and RESF from "LumoKNX2.res" (or computed from the height), RE, QT_SCALE_FACTOR.
-void WorkOutScale(int screenHeight);
+// A throw-away application object measures the primary screen, sets DPI and returns the
+// screen size; the object is gone when this returns.
+QSize MeasureScreen(int& argc, char** argv);
+// RES and RESF from "LumoKNX2.res" (or computed from the screen), RE, QT_SCALE_FACTOR.
+void WorkOutScale(const QSize& screen);
 // The high-DPI settings that must precede the real application object.
 void SetHighDpiAttributes();
 
@@ -44,6 +45,15 @@ struct StepRange {
 QString ScreenText(int width, int height, double dotsPerInchX);
 // The step for a screen height without a scale file: int((height / 720 - 1) * 10).
 int ComputedStep(int height);
+// The largest step at which a window `windowWidth` pixels wide at scale 1.0 still fits a screen
+// `screenWidth` pixels wide.
+int FittingStep(int screenWidth, int windowWidth);
+// The step without a scale file: the height's step, lowered where the main window (its width at
+// scale 1.0; none: unknown) would be wider than the screen at it.
+int ComputedStep(const QSize& screen, std::optional<int> windowWidth);
+// The main window's width at scale 1.0 as "LumoKNX.ui" in the program folder gives it; none when
+// the file or the width cannot be read.
+std::optional<int> MainWindowWidth();
 // The step held by the scale file's content: blanks and line ends around an optional sign and
 // decimal digits; anything else (or text that is not UTF-8) gives none.
 std::optional<int> ParseStep(const QByteArray& content);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -86,7 +88,8 @@ void MakeWindows() {
 // (as soon as an event loop runs then: the update check's wait for its server counts), as
 // a user would (the window in front first, the main window last), after writing the object
 // name of the window in front as "front: <name>" and that of the window the screen shows at
-// its centre as "on top: <name>" to standard error. Without the variable nothing happens.
+// its centre as "on top: <name>" and the main window's size on the screen as "main window:
+// <width>x<height> pixels at <scale>" to standard error. Without the variable nothing happens.
 void ArmCloseHook() {
   bool ok = false;
   const int ms = qEnvironmentVariableIntValue("LUMOKNX_TEST_CLOSE_MS", &ok);
@@ -98,6 +101,11 @@ void ArmCloseHook() {
     std::fprintf(stderr, "front: %s\n", front ? qPrintable(front->objectName()) : "");
     QWidget* top = front ? QApplication::topLevelAt(front->geometry().center()) : nullptr;
     std::fprintf(stderr, "on top: %s\n", top ? qPrintable(top->objectName()) : "");
+    if (window) {
+      const qreal ratio = window->devicePixelRatioF();
+      std::fprintf(stderr, "main window: %dx%d pixels at %s\n", qRound(window->width() * ratio),
+                   qRound(window->height() * ratio), qPrintable(scaling::ScaleText(RE)));
+    }
     std::fflush(stderr);
     while (QWidget* modal = QApplication::activeModalWidget()) {
       if (modal == window || !modal->close()) break;
@@ -134,16 +142,31 @@ void StartThreads() {
 
 }  // namespace
 
+QLocale QtPartsLocale(const QLocale& system) {
+  if (system.language() == QLocale::C) return QLocale(QLocale::Russian, QLocale::Russia);
+  return system;
+}
+
+void LoadQtTranslations(QCoreApplication& application) {
+  auto* translator = new QTranslator(&application);
+  if (translator->load(QtPartsLocale(QLocale::system()), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+    application.installTranslator(translator);
+  else
+    delete translator;
+}
+
 void RunProgram(int argc, char** argv) {
   // Unprotected start-up: any failure here ends the process with its trace on standard error.
   try {
     const QString appPath = platform::ProgramFolder();
     InitSharedState(appPath);
     MakeAppDataFolder();
-    const int screenHeight = MeasureScreen(argc, argv);
-    WorkOutScale(screenHeight);
+    const QSize screen = MeasureScreen(argc, argv);
+    WorkOutScale(screen);
     SetHighDpiAttributes();
     app = new QApplication(argc, argv);
+    LoadQtTranslations(*app);
     InitColours();
     StartThreads();
     ReadDesignerFiles();

@@ -4,8 +4,10 @@
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QString>
+#include <optional>
 
 #include "gui/app/designer.h"
+#include "core/model/project.h"
 
 class QTableWidgetItem;
 
@@ -19,7 +21,7 @@ class Ipm : public QMainWindow, public Ui_IpmWindow {
   QString IP;
   QString MAC;
   QString typ;  // option kind: "ip" (address only) or "ipm" (address and MAC)
-  bool ok = true;
+  bool ok = true;  // false after a refused edit: the next Close press only re-arms
 
   // Opens the editor of the first selected cell, whichever cell was clicked.
   void Port_Clicked(const QModelIndex& item);
@@ -27,4 +29,10 @@ class Ipm : public QMainWindow, public Ui_IpmWindow {
   void Init(const QString& typ);
   void Show();
   void Close_clicked();
+
+ private:
+  // Shows the window and loads the fields from `device`'s option string.
+  void Load(const std::optional<DevicePath>& device);
+
+  std::optional<DevicePath> opened_;
 };

@@ -5,7 +5,16 @@
 #include "gui/dialogs/dialog_frame.h"
 #include "core/base/trace.h"
 
-Mode::Mode() {
+namespace {
+std::array<int, 2> Widths(int width) {
+  // Both columns half the table less one pixel.
+  const int half = static_cast<int>(width / 2.0 - 1);
+  return {half, half};
+}
+}  // namespace
+
+Mode::Mode()
+    : table_(this, Changing, formats::ModeNames(), {&auto_, &cool, &heat, &dry, &eco, &fan}, Widths) {
   try {
     BuildFrame(this);
     connect(W<QTableWidget>(this, "Port"), &QTableWidget::itemChanged, this,
@@ -15,15 +24,10 @@ Mode::Mode() {
   }
 }
 
-void Mode::Port_Changed(QTableWidgetItem*) {
-  if (Changing) return;
-}
+void Mode::Port_Changed(QTableWidgetItem* item) { table_.Port_Changed(item); }
 
-void Mode::Init() {
-  show();
-  Show();
-}
+void Mode::Init() { table_.Init(); }
 
-void Mode::Show() { ClearUnderGuard(this, Changing); }
+void Mode::Show() { table_.Show(); }
 
-void Mode::Close_clicked() { close(); }
+void Mode::Close_clicked() { table_.Close_clicked(); }

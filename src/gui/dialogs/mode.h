@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "gui/app/designer.h"
+#include "gui/dialogs/code_table.h"
 
 class QTableWidgetItem;
 
@@ -28,4 +29,6 @@ class Mode : public QMainWindow, public Ui_ModeWindow {
   void Show();
   void Close_clicked();
 
+ private:
+  CodeTable table_;
 };

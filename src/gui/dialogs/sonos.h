@@ -6,6 +6,8 @@
 #include <QModelIndex>
 #include <QString>
 
+#include "core/base/state.h"
+#include "core/model/project.h"
 #include "gui/app/designer.h"
 
 class QTableWidgetItem;
@@ -28,4 +30,13 @@ class Sonos : public QMainWindow, public Ui_SonosWindow {
   void Show();
   void Save();
   void Close_clicked();
+
+ private:
+  // The device the dialog was opened on. Every read and store goes to it, so a device
+  // made current meanwhile (by a controller message) never receives this device's links.
+  std::optional<DevicePath> target_;
+
+  // OPT of the parameter `channel` of the target device; throws Error when it is gone.
+  Ordered& Channel();
+  QString StoredOption();
 };

@@ -5,7 +5,14 @@
 #include "gui/dialogs/dialog_frame.h"
 #include "core/base/trace.h"
 
-Speed::Speed() {
+namespace {
+std::array<int, 2> Widths(int width) {
+  return {static_cast<int>(width / 2.0), static_cast<int>(width - width / 2.0)};
+}
+}  // namespace
+
+Speed::Speed()
+    : table_(this, Changing, formats::SpeedNames(), {&auto_, &low, &medium, &high, &quiet, &turbo}, Widths) {
   try {
     BuildFrame(this);
     connect(W<QTableWidget>(this, "Port"), &QTableWidget::itemChanged, this,
@@ -15,15 +22,10 @@ Speed::Speed() {
   }
 }
 
-void Speed::Port_Changed(QTableWidgetItem*) {
-  if (Changing) return;
-}
+void Speed::Port_Changed(QTableWidgetItem* item) { table_.Port_Changed(item); }
 
-void Speed::Init() {
-  show();
-  Show();
-}
+void Speed::Init() { table_.Init(); }
 
-void Speed::Show() { ClearUnderGuard(this, Changing); }
+void Speed::Show() { table_.Show(); }
 
-void Speed::Close_clicked() { close(); }
+void Speed::Close_clicked() { table_.Close_clicked(); }

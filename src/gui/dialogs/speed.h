@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "gui/app/designer.h"
+#include "gui/dialogs/code_table.h"
 
 class QTableWidgetItem;
 
@@ -28,4 +29,6 @@ class Speed : public QMainWindow, public Ui_SpeedWindow {
   void Show();
   void Close_clicked();
 
+ private:
+  CodeTable table_;
 };

@@ -18,7 +18,9 @@ using FileDialogFunction = std::function<QString(FileDialogKind kind, QWidget* p
 // Replaces the dialogs (tests); an empty function goes back to QFileDialog.
 void SetFileDialog(FileDialogFunction function);
 
-// QFileDialog::getOpenFileName / getSaveFileName with default options, or the replacement.
+// QFileDialog::getOpenFileName with default options; for saving, a save dialog that appends the
+// chosen filter's extension to a name without one and asks before replacing a file under the
+// completed name; or the replacement.
 QString AskFileName(FileDialogKind kind, QWidget* parent, const QString& title, const QString& startPath,
                     const QString& filter);
 

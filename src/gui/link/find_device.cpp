@@ -29,21 +29,6 @@ void LowerScanCount() {
   }
 }
 
-QStringList AddressParts(const QString& address) {
-  const QStringList parts = address.split(QLatin1Char('.'));
-  if (parts.size() != 4) return {};
-  QStringList plain;
-  for (const QString& p : parts) {
-    if (p.isEmpty() || p.size() > 3) return {};
-    for (const QChar c : p)
-      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return {};
-    const int n = p.toInt();
-    if (n > 255) return {};
-    plain.append(QString::number(n));
-  }
-  return plain;
-}
-
 QStringList ScanAddresses(const QStringList& ownParts) {
   QString base;
   for (int i = 0; i < 3; ++i) base += ownParts.value(i) + QLatin1Char('.');

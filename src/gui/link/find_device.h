@@ -28,8 +28,6 @@ class Find_Device : public QThread {
 // Lowers SCAN by one while it is above zero, in one step against concurrent probes.
 void LowerScanCount();
 
-// The four parts of a dotted IPv4 address text, or none when the text is no such address.
-QStringList AddressParts(const QString& address);
 // The 255 addresses a scan probes: hosts 1 to 255 of the first three parts, in that order.
 QStringList ScanAddresses(const QStringList& ownParts);
 // The addresses the last scan made probes for, in creation order (GUI thread).

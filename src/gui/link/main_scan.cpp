@@ -11,13 +11,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "gui/link/controls.h"
-#include "gui/link/find_device.h"
-#include "gui/platform/platform.h"
-#include "gui/main/main_window.h"
-#include "gui/app/designer.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "core/formats/address_option.h"
+#include "gui/app/designer.h"
+#include "gui/link/controls.h"
+#include "gui/link/find_device.h"
+#include "gui/main/main_window.h"
+#include "gui/platform/platform.h"
 
 namespace {
 // Attempts at the own address while it is still a loopback one (no network up yet); after
@@ -46,7 +47,7 @@ void Pause(int ms) {
 QStringList OwnAddress() {
   QStringList parts = {QStringLiteral("127")};
   for (int attempt = 0; attempt < kOwnAddressAttempts && parts.value(0) == QLatin1String("127"); ++attempt) {
-    parts = AddressParts(platform::Current().OwnIPv4());
+    parts = formats::AddressParts(platform::Current().OwnIPv4());
     QApplication::processEvents();
     Pause(100);
     if (parts.isEmpty()) return {};
