@@ -7,18 +7,11 @@
 
 #include "files/esf.h"
 #include "project/main_window.h"
+#include "project/port_menu.h"
 #include "shell/instances.h"
 #include "shell/trace.h"
 
 namespace {
-
-// Whether the position (main-window coordinates) lies inside the widget, first pixel row and
-// column excluded. The widget's corner is mapped into the window: inside the designer's
-// layouts a widget's own position is relative to the central widget, not to the window.
-bool Inside(const QWidget* window, const QWidget* widget, int x, int y) {
-  const QPoint corner = widget->mapTo(window, QPoint(0, 0));
-  return x > corner.x() && x < corner.x() + widget->width() && y > corner.y() && y < corner.y() + widget->height();
-}
 
 // Clears Changing however a zone entry ends: a stuck guard would turn every handler away.
 struct ChangingScope {
@@ -28,6 +21,27 @@ struct ChangingScope {
 };
 
 }  // namespace
+
+// The widget's corner is mapped into the window: inside the designer's layouts a widget's own
+// position is relative to the central widget, not to the window.
+bool InsideWidget(const QWidget* window, const QWidget* widget, const QPoint& pos) {
+  const QPoint corner = widget->mapTo(window, QPoint(0, 0));
+  return pos.x() > corner.x() && pos.x() < corner.x() + widget->width() && pos.y() > corner.y() &&
+         pos.y() < corner.y() + widget->height();
+}
+
+void PickFromEsf(const QString& target) {
+  if (!esf) throw Error(QStringLiteral("the ETS picker does not exist"));
+  esf->Return = target;
+  if (ESF.isEmpty()) {
+    if (!::window) throw Error(QStringLiteral("no main window"));
+    ::window->Esf_Load_Clicked();
+  }
+  if (!ESF.isEmpty()) {
+    esf->Fill();
+    esf->show();
+  }
+}
 
 void Main::contextMenuEvent(QContextMenuEvent* event) {
   try {
@@ -46,11 +60,10 @@ void Main::contextMenuEvent(QContextMenuEvent* event) {
       // The room check is a courtesy; the menus work without it.
     }
 
-    const int x = event->pos().x();
-    const int y = event->pos().y();
+    const QPoint at = event->pos();
     const QPoint global = mapToGlobal(event->pos());
 
-    if (Inside(this, station, x, y)) {
+    if (InsideWidget(this, station, at)) {
       QMenu menu(this);
       QAction* clear_r = menu.addAction(QStringLiteral("Очистить"));
       QAction* all_r = menu.addAction(QStringLiteral("Скопировать все устройства"));
@@ -81,7 +94,7 @@ void Main::contextMenuEvent(QContextMenuEvent* event) {
       }
     }
 
-    if (Inside(this, room, x, y)) {
+    if (InsideWidget(this, room, at)) {
       QMenu menu(this);
       QAction* add = menu.addAction(QStringLiteral("Добавить"));
       QAction* del = room->count() > 0 ? menu.addAction(QStringLiteral("Удалить")) : nullptr;
@@ -90,19 +103,19 @@ void Main::contextMenuEvent(QContextMenuEvent* event) {
       else if (action && action == del) Room_Del();
     }
 
-    if (device->count() > 0 && Inside(this, device, x, y)) {
+    if (device->count() > 0 && InsideWidget(this, device, at)) {
       QMenu menu(this);
       QAction* del = menu.addAction(QStringLiteral("Удалить"));
       if (menu.exec(global) == del) Device_Del();
     }
 
-    if (Inside(this, types, x, y) && room->count() > 0) {
+    if (InsideWidget(this, types, at) && room->count() > 0) {
       QMenu menu(this);
       QAction* add = menu.addAction(QStringLiteral("Добавить"));
       if (menu.exec(global) == add) Device_Add();
     }
 
-    if (Inside(this, port, x, y)) {
+    if (InsideWidget(this, port, at)) {
       const QList<QTableWidgetItem*> selected = port->selectedItems();
       if (selected.isEmpty()) throw Error(QStringLiteral("no port cell selected"));
       const int column = selected.first()->column();
@@ -118,13 +131,7 @@ void Main::contextMenuEvent(QContextMenuEvent* event) {
           if (now.isEmpty()) throw Error(QStringLiteral("no port cell selected"));
           now.first()->setText(QString());  // Port_Changed stores and redraws
         } else if (action && action == addr) {
-          if (!esf) throw Error(QStringLiteral("the ETS picker does not exist"));
-          esf->Return = QStringLiteral("main");
-          if (ESF.isEmpty()) Esf_Load_Clicked();
-          if (!ESF.isEmpty()) {
-            esf->Fill();
-            esf->show();
-          }
+          PickFromEsf(QStringLiteral("main"));
         } else if (action && action == esfn) {
           Esf_Load_Clicked();
         }
