@@ -16,8 +16,7 @@ class PasswordDelegate : public QStyledItemDelegate {
  public:
   PasswordDelegate(int column, QObject* parent) : QStyledItemDelegate(parent), column_(column) {}
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
- protected:
+  // What the cell is drawn from: the password column's text as mask characters.
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
  private:
