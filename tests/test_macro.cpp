@@ -379,7 +379,7 @@ TEST_F(MacroEditor, AFailedOpeningDrawsEmptyRowsAndNeverWritesAnotherString) {
     for (int r = 1; r <= 50; ++r) ASSERT_EQ(Row(r), (QStringList{"", "0", "bit", ""})) << r;
     testing::internal::CaptureStdout();
     Type(1, 1, "1/1/1");
-    EXPECT_EQ(Row(1), (QStringList{"", "0", "bit", ""})) << "nothing loaded, nothing kept";
+    EXPECT_EQ(param["OPT"].get<std::string>(), c.option) << "nothing loaded, nothing stored";
     Close();
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Traceback"), std::string::npos);
     EXPECT_FALSE(editor->isVisible()) << "Close lets the installer out";

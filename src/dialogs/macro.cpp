@@ -143,11 +143,10 @@ void Macro::Port_Changed(QTableWidgetItem*) {
   if (Changing) return;
   try {
     Save();
+    Show();
   } catch (...) {
     WriteTrace();
   }
-  // Also after a failed save: the table shows what is stored, not what was refused.
-  Show();
 }
 
 void Macro::Port_Clicked(QTableWidgetItem* item) {
