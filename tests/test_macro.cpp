@@ -200,6 +200,12 @@ TEST_F(MacroEditor, OpensFromThePortTableWithTheDevicesStepsAndTheirNames) {
   ASSERT_EQ(port->width(), 840);
   for (int c = 0; c < 4; ++c) EXPECT_EQ(port->columnWidth(c), 102) << c;
   EXPECT_EQ(port->columnWidth(4), 415);
+  for (int width : {830, 833}) {
+    port->setFixedWidth(width);
+    editor->Show();
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(port->columnWidth(c), 100) << width;
+    EXPECT_EQ(port->columnWidth(4), 415) << width;
+  }
   EXPECT_EQ(Stored(), "macro|1/1/1:1:bit,1/1/2:128:byte|tail") << "opening stores nothing";
 }
 

@@ -13,6 +13,10 @@
 
 namespace {
 
+bool Inside(const QWidget* window, const QWidget* widget, int x, int y) {
+  return InsideWidget(window, widget, QPoint(x, y));
+}
+
 // Clears Changing however a zone entry ends: a stuck guard would turn every handler away.
 struct ChangingScope {
   explicit ChangingScope(bool& flag) : flag_(flag) { flag_ = true; }
@@ -60,10 +64,11 @@ void Main::contextMenuEvent(QContextMenuEvent* event) {
       // The room check is a courtesy; the menus work without it.
     }
 
-    const QPoint at = event->pos();
+    const int x = event->pos().x();
+    const int y = event->pos().y();
     const QPoint global = mapToGlobal(event->pos());
 
-    if (InsideWidget(this, station, at)) {
+    if (Inside(this, station, x, y)) {
       QMenu menu(this);
       QAction* clear_r = menu.addAction(QStringLiteral("Очистить"));
       QAction* all_r = menu.addAction(QStringLiteral("Скопировать все устройства"));
@@ -94,7 +99,7 @@ void Main::contextMenuEvent(QContextMenuEvent* event) {
       }
     }
 
-    if (InsideWidget(this, room, at)) {
+    if (Inside(this, room, x, y)) {
       QMenu menu(this);
       QAction* add = menu.addAction(QStringLiteral("Добавить"));
       QAction* del = room->count() > 0 ? menu.addAction(QStringLiteral("Удалить")) : nullptr;
@@ -103,19 +108,19 @@ void Main::contextMenuEvent(QContextMenuEvent* event) {
       else if (action && action == del) Room_Del();
     }
 
-    if (device->count() > 0 && InsideWidget(this, device, at)) {
+    if (device->count() > 0 && Inside(this, device, x, y)) {
       QMenu menu(this);
       QAction* del = menu.addAction(QStringLiteral("Удалить"));
       if (menu.exec(global) == del) Device_Del();
     }
 
-    if (InsideWidget(this, types, at) && room->count() > 0) {
+    if (Inside(this, types, x, y) && room->count() > 0) {
       QMenu menu(this);
       QAction* add = menu.addAction(QStringLiteral("Добавить"));
       if (menu.exec(global) == add) Device_Add();
     }
 
-    if (InsideWidget(this, port, at)) {
+    if (Inside(this, port, x, y)) {
       const QList<QTableWidgetItem*> selected = port->selectedItems();
       if (selected.isEmpty()) throw Error(QStringLiteral("no port cell selected"));
       const int column = selected.first()->column();
