@@ -1,5 +1,5 @@
 #pragma once
-// The macro editor: the steps of a macro parameter.
+// The macro editor: the steps of the macro parameter `on` of the current device.
 
 #include <QMainWindow>
 #include <QString>
@@ -28,4 +28,9 @@ class Macro : public QMainWindow, public Ui_MacroWindow {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  // Whether the last Init read this device's macro; without it nothing is ever stored, so the
+  // string of another parameter or device is never overwritten.
+  bool loaded_ = false;
 };

@@ -1,23 +1,136 @@
 #include "gui/dialogs/tts.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
+#include <optional>
+
+#include "core/formats/option_string.h"
+#include "core/formats/speech_option.h"
+#include "gui/app/appearance.h"
+#include "core/model/project.h"
+#include "core/base/state.h"
+#include "core/base/trace.h"
+
+namespace {
+
+constexpr int kPasswordRow = 1;
+const QString kKind = QStringLiteral("tts");
+
+QChar MaskCharacter(const QWidget* widget) {
+  const QStyle* style = widget ? widget->style() : QApplication::style();
+  return QChar(style->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, widget));
+}
+
+QTableWidgetItem* Label(const QString& text) {
+  auto* item = new QTableWidgetItem(text);
+  item->setFlags(Qt::ItemFlags());
+  item->setBackground(MENU);
+  return item;
+}
+
+}  // namespace
+
+QWidget* PasswordDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+  QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+  if (auto* line = qobject_cast<QLineEdit*>(editor); line && index.column() == column_)
+    line->setEchoMode(QLineEdit::Password);
+  return editor;
+}
+
+void PasswordDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  if (index.column() == column_) option->text = QString(option->text.size(), MaskCharacter(option->widget));
+}
 
 Tts::Tts() {
   setupUi(this);
   SetWindowIcon(this);
   ClearTitleButtons(this);
   connect(W<QPushButton>(this, "Close"), &QPushButton::clicked, this, [this] { Close_clicked(); });
-  connect(W<QTableWidget>(this, "Port"), &QTableWidget::clicked, this, [this] { Port_Clicked(); });
+  auto* port = W<QTableWidget>(this, "Port");
+  connect(port, &QTableWidget::clicked, this, [this] { Port_Clicked(); });
+  port->setItemDelegateForRow(kPasswordRow, new PasswordDelegate(1, port));
 }
-
-void Tts::Port_Clicked() {}
 
 void Tts::Init() {
   show();
+  try {
+    loaded_ = false;
+    const Ordered& param = PROJECT.CurrentParameter(kKind);
+    para = option_string::PayloadOf(Field(param, "OPT"), kKind);
+    loaded_ = true;
+  } catch (...) {
+    WriteTrace();
+    para.clear();  // an empty value column, never the values of the device opened before
+  }
   Show();
+  try {
+    W<QTableWidget>(this, "Port")->scrollToTop();
+  } catch (...) {
+    WriteTrace();
+  }
 }
 
-void Tts::Show() {}
+void Tts::Show() {
+  Changing = true;
+  try {
+    auto* port = W<QTableWidget>(this, "Port");
+    port->clear();
+    port->setColumnWidth(0, 60);
+    port->setColumnWidth(1, port->width() - 60 - 15);
+    const QStringList& keys = speech_option::RowKeys();
+    for (int row = 0; row < keys.size(); ++row) {
+      port->setItem(row, 0, Label(keys[row]));
+      port->setItem(row, 1, new QTableWidgetItem());
+    }
+    const speech_option::Read read = speech_option::ReadPayload(para);
+    for (int row = 0; row < keys.size(); ++row)
+      if (!read.values[row].isEmpty()) port->setItem(row, 1, new QTableWidgetItem(read.values[row]));
+    // The piece's text is not quoted: it may hold the password.
+    for (int piece : read.skipped)
+      WriteLine(TraceText(Error(QStringLiteral("speech settings: piece %1 has no readable key and was skipped").arg(piece))));
+  } catch (...) {
+    WriteTrace();
+  }
+  Changing = false;
+}
 
-void Tts::Close_clicked() { close(); }
+void Tts::Port_Clicked() {
+  try {
+    auto* port = W<QTableWidget>(this, "Port");
+    const QList<QTableWidgetItem*> selected = port->selectedItems();
+    if (selected.isEmpty()) throw Error(QStringLiteral("no selected cell"));
+    port->editItem(selected.first());
+  } catch (...) {
+    WriteTrace();
+  }
+}
+
+void Tts::Close_clicked() {
+  try {
+    close();
+    auto* port = W<QTableWidget>(this, "Port");
+    QVector<std::optional<QString>> cells;
+    for (int row = 0; row < speech_option::RowKeys().size(); ++row) {
+      const QTableWidgetItem* label = port->item(row, 0);
+      const QTableWidgetItem* value = port->item(row, 1);
+      if (label && value) cells.append(value->text());
+      else cells.append(std::nullopt);
+    }
+    const QString payload = speech_option::BuildPayload(cells);
+    if (!loaded_) throw Error(QStringLiteral("no speech settings were loaded for the current device; nothing stored"));
+    Ordered& param = PROJECT.CurrentParameter(kKind);
+    auto opt = param.find("OPT");
+    if (opt == param.end()) throw Error(QStringLiteral("parameter tts has no OPT"));
+    option_string::PayloadOf(Field(param, "OPT"), kKind);  // still speech settings, or nothing is stored
+    *opt = S(kKind + QLatin1Char('|') + payload);
+  } catch (...) {
+    WriteTrace();
+    // Shown again and reloaded; after a failed load the next Close lets the installer out.
+    if (loaded_) Init();
+  }
+}

@@ -5,19 +5,16 @@
 #include <QMenu>
 #include <QTableWidget>
 
+#include "core/base/trace.h"
+#include "gui/app/instances.h"
 #include "gui/files/esf.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
-#include "core/base/trace.h"
+#include "gui/main/port_menu.h"
 
 namespace {
 
-// Whether the position (main-window coordinates) lies inside the widget, first pixel row and
-// column excluded. The widget's corner is mapped into the window: inside the designer's
-// layouts a widget's own position is relative to the central widget, not to the window.
 bool Inside(const QWidget* window, const QWidget* widget, int x, int y) {
-  const QPoint corner = widget->mapTo(window, QPoint(0, 0));
-  return x > corner.x() && x < corner.x() + widget->width() && y > corner.y() && y < corner.y() + widget->height();
+  return InsideWidget(window, widget, QPoint(x, y));
 }
 
 // Clears Changing however a zone entry ends: a stuck guard would turn every handler away.
@@ -28,6 +25,27 @@ struct ChangingScope {
 };
 
 }  // namespace
+
+// The widget's corner is mapped into the window: inside the designer's layouts a widget's own
+// position is relative to the central widget, not to the window.
+bool InsideWidget(const QWidget* window, const QWidget* widget, const QPoint& pos) {
+  const QPoint corner = widget->mapTo(window, QPoint(0, 0));
+  return pos.x() > corner.x() && pos.x() < corner.x() + widget->width() && pos.y() > corner.y() &&
+         pos.y() < corner.y() + widget->height();
+}
+
+void PickFromEsf(const QString& target) {
+  if (!esf) throw Error(QStringLiteral("the ETS picker does not exist"));
+  esf->Return = target;
+  if (ESF.isEmpty()) {
+    if (!::window) throw Error(QStringLiteral("no main window"));
+    ::window->Esf_Load_Clicked();
+  }
+  if (!ESF.isEmpty()) {
+    esf->Fill();
+    esf->show();
+  }
+}
 
 void Main::contextMenuEvent(QContextMenuEvent* event) {
   try {
@@ -105,13 +123,7 @@ void Main::contextMenuEvent(QContextMenuEvent* event) {
           if (now.isEmpty()) throw Error(QStringLiteral("no port cell selected"));
           now.first()->setText(QString());  // Port_Changed stores and redraws
         } else if (action && action == addr) {
-          if (!esf) throw Error(QStringLiteral("the ETS picker does not exist"));
-          esf->Return = QStringLiteral("main");
-          if (ESF.isEmpty()) Esf_Load_Clicked();
-          if (!ESF.isEmpty()) {
-            esf->Fill();
-            esf->show();
-          }
+          PickFromEsf(QStringLiteral("main"));
         } else if (action && action == esfn) {
           Esf_Load_Clicked();
         }
