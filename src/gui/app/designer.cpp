@@ -118,6 +118,11 @@ void DesignerUi::setupUi(QMainWindow* window) {
 
 void SetWindowIcon(QMainWindow* window) { window->setWindowIcon(QIcon(APP_PATH + QStringLiteral("icon.png"))); }
 
+void FrameDialog(QMainWindow* window) {
+  SetWindowIcon(window);
+  ClearTitleButtons(window);
+}
+
 void ClearTitleButtons(QMainWindow* window) {
   window->setWindowFlags(window->windowFlags() & ~Qt::WindowMinMaxButtonsHint);
   window->setWindowFlags(window->windowFlags() & ~Qt::WindowCloseButtonHint);

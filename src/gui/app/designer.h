@@ -2,6 +2,7 @@
 // Designer classes: each window is built from its designer file beside the program.
 // The files are read once at start-up (ReadDesignerFiles); setupUi builds the widgets.
 
+#include <QAbstractButton>
 #include <QByteArray>
 #include <QMainWindow>
 #include <QString>
@@ -56,3 +57,15 @@ T* W(const QObject* root, const char* name) {
 void SetWindowIcon(QMainWindow* window);
 // Removes minimise, maximise and close buttons from a dialog's title bar.
 void ClearTitleButtons(QMainWindow* window);
+// The frame of a dialog: the window icon and a title bar without its buttons.
+void FrameDialog(QMainWindow* window);
+
+// A dialog built in its frame: its designer layout, FrameDialog, and the button `Close`
+// wired to the dialog's Close_clicked.
+template <class D>
+void BuildFrame(D* dialog) {
+  dialog->setupUi(dialog);
+  FrameDialog(dialog);
+  QObject::connect(::W<QAbstractButton>(dialog, "Close"), &QAbstractButton::clicked, dialog,
+                   [dialog] { dialog->Close_clicked(); });
+}

@@ -211,10 +211,7 @@ void SetHighDpiAttributes() {
 
 Scale::Scale() {
   try {
-    setupUi(this);
-    SetWindowIcon(this);
-    ClearTitleButtons(this);
-    connect(W<QAbstractButton>(this, "Close"), &QAbstractButton::clicked, this, &Scale::Close_clicked);
+    BuildFrame(this);
     RES = 0;
   } catch (...) {
     WriteTrace();

@@ -53,10 +53,7 @@ QString NextKind(const QString& kind) {
 }  // namespace
 
 Macro::Macro() {
-  setupUi(this);
-  SetWindowIcon(this);
-  ClearTitleButtons(this);
-  connect(W<QPushButton>(this, "Close"), &QPushButton::clicked, this, [this] { Close_clicked(); });
+  BuildFrame(this);
   connect(W<QTableWidget>(this, "Port"), &QTableWidget::itemChanged, this,
           [this](QTableWidgetItem* item) { Port_Changed(item); });
   connect(W<QTableWidget>(this, "Port"), &QTableWidget::itemClicked, this,

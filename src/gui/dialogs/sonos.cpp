@@ -1,5 +1,6 @@
 #include "gui/dialogs/sonos.h"
 
+#include <QPushButton>
 #include <QTableWidget>
 
 #include "core/base/trace.h"

@@ -47,10 +47,7 @@ void PasswordDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
 }
 
 Tts::Tts() {
-  setupUi(this);
-  SetWindowIcon(this);
-  ClearTitleButtons(this);
-  connect(W<QPushButton>(this, "Close"), &QPushButton::clicked, this, [this] { Close_clicked(); });
+  BuildFrame(this);
   auto* port = W<QTableWidget>(this, "Port");
   connect(port, &QTableWidget::clicked, this, [this] { Port_Clicked(); });
   port->setItemDelegateForRow(kPasswordRow, new PasswordDelegate(1, port));

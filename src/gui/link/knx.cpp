@@ -63,10 +63,7 @@ QTableWidgetItem* Label(const QString& text) {
 }  // namespace
 
 Knx::Knx() {
-  setupUi(this);
-  SetWindowIcon(this);
-  ClearTitleButtons(this);
-  connect(W<QPushButton>(this, "Close"), &QPushButton::clicked, this, [this] { Close_clicked(); });
+  BuildFrame(this);
   connect(W<QTableWidget>(this, "Port"), &QTableWidget::clicked, this,
           [this](const QModelIndex& item) { Port_Clicked(item); });
   Changing = false;

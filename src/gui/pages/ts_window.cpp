@@ -6,8 +6,7 @@
 
 Ts::Ts() {
   setupUi(this);
-  SetWindowIcon(this);
-  ClearTitleButtons(this);
+  FrameDialog(this);
   connect(W<QPushButton>(this, "Upload"), &QPushButton::clicked, this, [this] { Upload_clicked(); });
   QTableWidget* port = W<QTableWidget>(this, "Port");
   connect(port, &QTableWidget::clicked, this, [this](const QModelIndex& item) { Port_Clicked(item); });
