@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -54,6 +55,13 @@ TEST_F(MainTest, StateAfterSetUp) {
   EXPECT_FALSE(M().windowIcon().isNull());
   EXPECT_EQ(M().focusPolicy(), Qt::StrongFocus);
   EXPECT_TRUE(QDir(appData_.path() + "/LumoKNX").exists());
+}
+
+// The two lists that grow with the library and the project are laid out with one row height.
+TEST_F(MainTest, LongListsHaveUniformRows) {
+  Captured([&] { Make(); });
+  EXPECT_TRUE(W<QListWidget>(&M(), "Device_Type")->uniformItemSizes());
+  EXPECT_TRUE(W<QListWidget>(&M(), "Device_List")->uniformItemSizes());
 }
 
 TEST_F(MainTest, StoredControllerAddressComesBackUnchanged) {

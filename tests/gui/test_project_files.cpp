@@ -199,6 +199,29 @@ TEST_F(ProjectFiles, FilesMadeInPythonOpenInEveryFormAndAge) {
   }
 }
 
+// A key met again in a file keeps its first position and takes its last value, as Python's
+// json reads the same file; the picture store comes through whole.
+TEST_F(ProjectFiles, RepeatedKeysOpenAsPythonReadsThem) {
+  const QByteArray tree =
+      R"({"Zone1": {"Зал": {"Лампа": {"CODE": "light", "INST": {"on": {"SET": "1/1/1", "SET": "1/1/2"}}},)"
+      R"( "Бра": {"CODE": "dimlight", "INST": {}}, "Лампа": {"CODE": "tms", "INST": {}}}},)"
+      R"( "Zone2": {}, "Zone1": {"Кухня": {}}})";
+  const QByteArray pages = R"({"p1": {"NAME": "a"}, "p2": {"NAME": "b"}, "p1": {"NAME": "c", "NAME": "d"}})";
+  const QByteArray pics = SamplePics();
+  const QByteArray marker(kFileMarker, kFileMarkerSize);
+  const QByteArray token = Peer({QStringLiteral("token"), key}, marker + tree + marker + pages + marker + pics);
+  const QString path = Path(QStringLiteral("repeated.lumoknx"));
+  ASSERT_TRUE(WriteAll(path, token));
+  OpenFrom(path);
+  EXPECT_EQ(Status(), QStringLiteral("OK"));
+  const Ordered report = Ordered::parse(Peer({QStringLiteral("read"), key}, token).toStdString());
+  EXPECT_EQ(JsonText(main->Model.Devices), report.at("devices_text").get<std::string>());
+  EXPECT_EQ(JsonText(main->Model.Ts), report.at("ts_text").get<std::string>());
+  EXPECT_EQ(JsonText(main->Model.Devices), R"({"Zone1": {"Кухня": {}}, "Zone2": {}})");
+  EXPECT_EQ(JsonText(main->Model.Ts), R"({"p1": {"NAME": "d"}, "p2": {"NAME": "b"}})");
+  EXPECT_EQ(main->Model.Pics, pics);
+}
+
 TEST_F(ProjectFiles, DamagedFilesReportAnErrorAndLeaveTheProjectAsItWas) {
   const QString otherKey = files_fixture::RandomKey();
   const QByteArray good = Peer({QStringLiteral("make"), key, QStringLiteral("current")},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -72,4 +75,41 @@ TEST(SharedState, StyleSheetRulesExactly) {
   QString css = StyleSheet();
   css.remove(QLatin1Char('\n'));
   EXPECT_EQ(css, expected);
+}
+
+// The ordered records: insertion order with hashed lookup, and members moved when the
+// storage under a map grows.
+static_assert(std::is_nothrow_move_constructible_v<Ordered::object_t::value_type>,
+              "members of a map must move, not copy, when its storage grows");
+static_assert(!std::is_const_v<Ordered::object_t::value_type::first_type>,
+              "a const key would force copies of the members");
+
+TEST(SharedState, OrderedMapsKeepInsertionOrderAndFirstPosition) {
+  Ordered map = Ordered::object();
+  std::vector<std::string> order;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string key = "k" + std::to_string(i * 7919 % 20000);
+    order.push_back(key);
+    map[key] = Ordered::object();
+    map[key]["n"] = std::to_string(i);
+  }
+  // Assigning again keeps the position and takes the value.
+  map["k0"] = "last";
+  map[order[100]]["n"] = "changed";
+  ASSERT_EQ(map.size(), order.size());
+  size_t i = 0;
+  for (auto it = map.begin(); it != map.end(); ++it, ++i) EXPECT_EQ(it.key(), order[i]);
+  EXPECT_EQ(map.begin().key(), "k0");
+  EXPECT_EQ(map["k0"], "last");
+  EXPECT_EQ(map.at(order[100]).at("n"), "changed");
+  EXPECT_EQ(map.at(order[19999]).at("n"), "19999");
+  EXPECT_TRUE(map.contains("k19999") && !map.contains("k20000"));
+  // Taking one out closes the gap and leaves the others in order.
+  map.erase(order[1]);
+  EXPECT_EQ(std::next(map.begin()).key(), order[2]);
+  EXPECT_EQ(map.find(order[1]), map.end());
+  EXPECT_EQ(map.size(), order.size() - 1);
+  // Order counts when records are compared, as it does for the texts written from them.
+  EXPECT_NE(Ordered::parse(R"({"a": 1, "b": 2})"), Ordered::parse(R"({"b": 2, "a": 1})"));
+  EXPECT_EQ(Ordered::parse(R"({"a": 1, "b": 2, "a": 3})").dump(), R"({"a":3,"b":2})");
 }

@@ -6,10 +6,21 @@
 
 namespace {
 
+// Whether a byte of a text is written other than as itself (or may start the marker).
+bool Special(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == '{'; }
+
 void PutString(std::string& out, const std::string& text) {
   static const char kHex[] = "0123456789abcdef";
   out += '"';
-  for (size_t i = 0; i < text.size(); ++i) {
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    // Runs of bytes that stand for themselves go out in one piece.
+    size_t run = i;
+    while (run < n && !Special(static_cast<unsigned char>(text[run]))) ++run;
+    out.append(text, i, run - i);
+    if (run == n) break;
+    i = run;
     const unsigned char c = static_cast<unsigned char>(text[i]);
     switch (c) {
       case '"': out += "\\\""; break;
@@ -24,14 +35,11 @@ void PutString(std::string& out, const std::string& text) {
         else out += '{';
         break;
       default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xf];
-        } else {
-          out += static_cast<char>(c);
-        }
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xf];
     }
+    ++i;
   }
   out += '"';
 }

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-#include "core/formats/json_text.h"
 #include "core/base/trace.h"
+#include "core/formats/json_text.h"
+#include "core/model/ordered_parse.h"
 
 namespace project_file {
 namespace {
@@ -15,15 +16,20 @@ const QByteArray& Marker() {
 
 QString Key(const std::string& key) { return QString::fromStdString(key); }
 
-Ordered Parse(const QByteArray& bytes) {
-  // The parser checks the UTF-8 of every text and keeps the member order of every object.
-  return Ordered::parse(bytes.constData(), bytes.constData() + bytes.size());
+// The piece [start, end) of the plaintext, read where it lies: what follows it in the
+// plaintext serves as the parser's slack. Checks the UTF-8 of every text and keeps the member
+// order of every object.
+Ordered Parse(const QByteArray& plaintext, int start, int end) {
+  return ordered_parse::Parse(plaintext.constData() + start, static_cast<size_t>(end - start),
+                              static_cast<size_t>(plaintext.size() - start));
 }
 
-void CheckTexts(const Ordered& map, const QString& where) {
-  if (!map.is_object()) throw Error(QStringLiteral("%1 is not a map").arg(where));
+// `where` names the map for the message and is only called on failure.
+template <typename Where>
+void CheckTexts(const Ordered& map, const Where& where) {
+  if (!map.is_object()) throw Error(QStringLiteral("%1 is not a map").arg(where()));
   for (auto it = map.begin(); it != map.end(); ++it)
-    if (!it.value().is_string()) throw Error(QStringLiteral("%1: '%2' is not a text").arg(where, Key(it.key())));
+    if (!it.value().is_string()) throw Error(QStringLiteral("%1: '%2' is not a text").arg(where(), Key(it.key())));
 }
 
 // The IP address an "ip|IP" or "ipm|IP,MAC" option holds, or empty.
@@ -95,7 +101,7 @@ QByteArray Plaintext(const Ordered& devices, const Ordered& ts, const QByteArray
   return out;
 }
 
-Content Read(const QByteArray& plaintext) {
+Content Read(QByteArray plaintext) {
   if (plaintext.size() > kMaxFileSize) throw Error(QStringLiteral("project file too large"));
   Content content;
   if (plaintext.startsWith(Marker())) {
@@ -109,11 +115,14 @@ Content Read(const QByteArray& plaintext) {
     const int picsStart = picsMarker + kFileMarkerSize;
     int picsEnd = plaintext.indexOf(Marker(), picsStart);
     if (picsEnd < 0) picsEnd = plaintext.size();
-    content.devices = Parse(plaintext.mid(treeStart, pagesMarker - treeStart));
-    content.ts = Parse(plaintext.mid(pagesStart, picsMarker - pagesStart));
-    content.pics = plaintext.mid(picsStart, picsEnd - picsStart);
+    content.devices = Parse(plaintext, treeStart, pagesMarker);
+    content.ts = Parse(plaintext, pagesStart, picsMarker);
+    // The picture store is taken over in the buffer it was decrypted into.
+    plaintext.truncate(picsEnd);
+    plaintext.remove(0, picsStart);
+    content.pics = std::move(plaintext);
   } else {
-    Ordered whole = Parse(plaintext);
+    Ordered whole = Parse(plaintext, 0, plaintext.size());
     if (!whole.is_object()) throw Error(QStringLiteral("project file: not a map"));
     if (whole.contains("DEV")) {
       if (!whole.contains("TS")) throw Error(QStringLiteral("project file: TS missing beside DEV"));
@@ -130,23 +139,24 @@ Content Read(const QByteArray& plaintext) {
 
 void CheckTree(const Ordered& devices) {
   if (!devices.is_object()) throw Error(QStringLiteral("project tree is not a map"));
+  // Names are put together only for a message: a large tree is checked without a text made.
   for (auto zone = devices.begin(); zone != devices.end(); ++zone) {
     if (!zone.value().is_object()) throw Error(QStringLiteral("zone '%1' is not a map").arg(Key(zone.key())));
     for (auto room = zone.value().begin(); room != zone.value().end(); ++room) {
-      const QString roomName = Key(zone.key()) + '.' + Key(room.key());
-      if (!room.value().is_object()) throw Error(QStringLiteral("room '%1' is not a map").arg(roomName));
+      const auto roomName = [&] { return Key(zone.key()) + '.' + Key(room.key()); };
+      if (!room.value().is_object()) throw Error(QStringLiteral("room '%1' is not a map").arg(roomName()));
       for (auto device = room.value().begin(); device != room.value().end(); ++device) {
-        const QString path = roomName + '.' + Key(device.key());
+        const auto path = [&] { return roomName() + '.' + Key(device.key()); };
         const Ordered& record = device.value();
-        if (!record.is_object()) throw Error(QStringLiteral("device '%1' is not a map").arg(path));
+        if (!record.is_object()) throw Error(QStringLiteral("device '%1' is not a map").arg(path()));
         auto code = record.find("CODE");
         if (code == record.end() || !code->is_string())
-          throw Error(QStringLiteral("device '%1' has no CODE text").arg(path));
+          throw Error(QStringLiteral("device '%1' has no CODE text").arg(path()));
         auto inst = record.find("INST");
         if (inst == record.end() || !inst->is_object())
-          throw Error(QStringLiteral("device '%1' has no INST map").arg(path));
+          throw Error(QStringLiteral("device '%1' has no INST map").arg(path()));
         for (auto param = inst->begin(); param != inst->end(); ++param)
-          CheckTexts(param.value(), QStringLiteral("parameter '%1.%2'").arg(path, Key(param.key())));
+          CheckTexts(param.value(), [&] { return QStringLiteral("parameter '%1.%2'").arg(path(), Key(param.key())); });
       }
     }
   }
@@ -155,12 +165,12 @@ void CheckTree(const Ordered& devices) {
 void CheckPages(const Ordered& ts) {
   if (!ts.is_object()) throw Error(QStringLiteral("pages record is not a map"));
   for (auto page = ts.begin(); page != ts.end(); ++page) {
-    const QString where = QStringLiteral("page '%1'").arg(Key(page.key()));
-    if (!page.value().is_object()) throw Error(where + QStringLiteral(" is not a map"));
+    const auto where = [&] { return QStringLiteral("page '%1'").arg(Key(page.key())); };
+    if (!page.value().is_object()) throw Error(where() + QStringLiteral(" is not a map"));
     for (auto field = page.value().begin(); field != page.value().end(); ++field) {
       if (field.value().is_string()) continue;
-      const QString name = where + QStringLiteral(" field '%1'").arg(Key(field.key()));
-      if (!field.value().is_object()) throw Error(name + QStringLiteral(" is neither a text nor a map"));
+      const auto name = [&] { return where() + QStringLiteral(" field '%1'").arg(Key(field.key())); };
+      if (!field.value().is_object()) throw Error(name() + QStringLiteral(" is neither a text nor a map"));
       CheckTexts(field.value(), name);
     }
   }

@@ -29,7 +29,8 @@ QByteArray Plaintext(const Ordered& devices, const Ordered& ts, const QByteArray
 
 // Takes over a plaintext of any of the three forms into new values, after checking that
 // they have the shape of a project; throws on anything else. Nothing in memory is touched.
-Content Read(const QByteArray& plaintext);
+// A plaintext handed over (moved in) lends its buffer to the picture store.
+Content Read(QByteArray plaintext);
 
 // Shape checks: throw Error naming what is wrong.
 // Project tree: zones -> rooms -> devices -> {CODE: text, INST: {name: {key: text}}}.

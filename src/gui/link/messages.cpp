@@ -5,14 +5,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "core/formats/project_file.h"
-#include "gui/link/controls.h"
-#include "core/link/link_message.h"
-#include "gui/link/threads.h"
-#include "gui/main/main_window.h"
-#include "gui/app/instances.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "core/formats/project_file.h"
+#include "core/link/link_message.h"
+#include "core/model/ordered_parse.h"
+#include "gui/app/instances.h"
+#include "gui/link/controls.h"
+#include "gui/link/threads.h"
+#include "gui/main/main_window.h"
 
 namespace {
 using link_message::Text;
@@ -31,13 +32,27 @@ QString Required(const QList<QByteArray>& fields, int index) {
 
 void Pending() { QApplication::processEvents(); }
 
-// A JSON map of the controller's; none when the text is not UTF-8 JSON holding a map.
-std::optional<Ordered> JsonMap(const QList<QByteArray>& fields, int index) {
-  if (!Text(fields, index)) return std::nullopt;
-  const QByteArray& bytes = fields[index];
-  Ordered value = Ordered::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-  if (value.is_discarded() || !value.is_object()) return std::nullopt;
-  return value;
+// A JSON map of the controller's, field `index` of the message, read where it lies in the
+// message (the fields after it serve as the parser's slack); none when the field is missing
+// or is not UTF-8 JSON holding a map.
+std::optional<Ordered> JsonMap(const QByteArray& data, int index) {
+  const QByteArray split(link_message::kSplit);
+  int from = 0;
+  for (int i = 0; i < index; ++i) {
+    const int at = data.indexOf(split, from);
+    if (at < 0) return std::nullopt;
+    from = at + split.size();
+  }
+  int end = data.indexOf(split, from);
+  if (end < 0) end = data.size();
+  try {
+    Ordered value = ordered_parse::Parse(data.constData() + from, static_cast<size_t>(end - from),
+                                         static_cast<size_t>(data.size() - from));
+    if (!value.is_object()) return std::nullopt;
+    return value;
+  } catch (const Error&) {
+    return std::nullopt;
+  }
 }
 
 void ApplyId(Main& w, const QList<QByteArray>& fields) {
@@ -64,12 +79,12 @@ void ApplyId(Main& w, const QList<QByteArray>& fields) {
   Pending();
 }
 
-void ApplyDownload(Main& w, const QList<QByteArray>& fields) {
+void ApplyDownload(Main& w, const QByteArray& data, const QList<QByteArray>& fields) {
   // All three are made first and replace the project together.
-  std::optional<Ordered> devices = JsonMap(fields, 1);
+  std::optional<Ordered> devices = JsonMap(data, 1);
   if (!devices) throw Error(QStringLiteral("download: project tree unreadable"));
   project_file::CheckTree(*devices);
-  std::optional<Ordered> pages = JsonMap(fields, 2);
+  std::optional<Ordered> pages = JsonMap(data, 2);
   if (pages) {
     try {
       project_file::CheckPages(*pages);
@@ -103,7 +118,7 @@ void Uploader::Apply(const QByteArray& data) {
   if (keyword == "ID") {
     ApplyId(MainWindow(), fields);
   } else if (keyword == "DL") {
-    ApplyDownload(MainWindow(), fields);
+    ApplyDownload(MainWindow(), data, fields);
   } else if (keyword == "KNX") {
     const QString setting = Required(fields, 1);
     W<QLineEdit>(&MainWindow(), "KNX_IP")->setText(setting);

@@ -42,6 +42,9 @@ Main::Main(Project& model) : QMainWindow(nullptr), Model(model) {
     };
     auto list = [this](const char* name) { return W<QListWidget>(this, name); };
     auto port = W<QTableWidget>(this, "Port");
+    // The long lists: one row height for all, so that drawing them measures no row's text.
+    list("Device_Type")->setUniformItemSizes(true);
+    list("Device_List")->setUniformItemSizes(true);
 
     click("Open", &Main::Open_Clicked);
     click("Save", &Main::Save_Clicked);

@@ -1,0 +1,84 @@
+#include "core/model/ordered_parse.h"
+
+#include <QString>
+#include <simdjson.h>
+#include <string>
+#include <string_view>
+
+#include "core/base/trace.h"
+
+namespace ordered_parse {
+namespace {
+
+static_assert(kSlack >= simdjson::SIMDJSON_PADDING, "the slack must cover the parser's padding");
+
+Ordered Build(simdjson::dom::element element) {
+  using simdjson::dom::element_type;
+  switch (element.type()) {
+    case element_type::OBJECT: {
+      const simdjson::dom::object object = element.get_object().value_unsafe();
+      Ordered out = Ordered::object();
+      auto& map = *out.get_ptr<Ordered::object_t*>();
+      map.reserve(object.size());
+      for (const simdjson::dom::key_value_pair field : object)
+        map.insert_or_assign(std::string(field.key), Build(field.value));
+      return out;
+    }
+    case element_type::ARRAY: {
+      const simdjson::dom::array array = element.get_array().value_unsafe();
+      Ordered out = Ordered::array();
+      auto& items = *out.get_ptr<Ordered::array_t*>();
+      items.reserve(array.size());
+      for (const simdjson::dom::element item : array) items.push_back(Build(item));
+      return out;
+    }
+    case element_type::STRING:
+      return Ordered(std::string(element.get_string().value_unsafe()));
+    case element_type::INT64: {
+      // Kept as the records' own parser keeps numbers: non-negative integers unsigned.
+      const int64_t n = element.get_int64().value_unsafe();
+      if (n >= 0) return Ordered(static_cast<Ordered::number_unsigned_t>(n));
+      return Ordered(static_cast<Ordered::number_integer_t>(n));
+    }
+    case element_type::UINT64:
+      return Ordered(static_cast<Ordered::number_unsigned_t>(element.get_uint64().value_unsafe()));
+    case element_type::DOUBLE:
+      return Ordered(element.get_double().value_unsafe());
+    case element_type::BOOL:
+      return Ordered(element.get_bool().value_unsafe());
+    case element_type::NULL_VALUE:
+      return Ordered(nullptr);
+  }
+  return Ordered();
+}
+
+simdjson::dom::parser& Parser() {
+  // One per thread, reused: its buffers grow to the largest text read and stay.
+  thread_local simdjson::dom::parser parser;
+  return parser;
+}
+
+}  // namespace
+
+Ordered Parse(const char* data, std::size_t size, std::size_t readable) {
+  if (size >= 3 && std::string_view(data, 3) == "\xEF\xBB\xBF") {
+    data += 3;
+    size -= 3;
+    readable -= 3;
+  }
+  simdjson::dom::element root;
+  const simdjson::error_code error = Parser().parse(data, size, readable < size + kSlack).get(root);
+  if (error == simdjson::NUMBER_ERROR) {
+    // Numbers past what the fast parser holds (huge integers, out-of-range exponents) are read
+    // as the records' own parser reads them.
+    try {
+      return Ordered::parse(data, data + size);
+    } catch (const std::exception& e) {
+      throw Error(QStringLiteral("not a JSON text: %1").arg(QString::fromUtf8(e.what())));
+    }
+  }
+  if (error) throw Error(QStringLiteral("not a JSON text: %1").arg(QLatin1String(simdjson::error_message(error))));
+  return Build(root);
+}
+
+}  // namespace ordered_parse

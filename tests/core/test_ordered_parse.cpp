@@ -1,0 +1,113 @@
+// JSON texts read into ordered records, beside Python's json reading the same texts.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "core/model/ordered_parse.h"
+#include "core/formats/json_text.h"
+#include "core/base/trace.h"
+#include "support/test_support.h"
+
+namespace {
+
+const QString kPeer = QStringLiteral("tests/peers/project_file_peer.py");
+
+// Python's json.dumps(json.loads(text), ensure_ascii=False).
+std::string PythonRewrite(const std::string& text) {
+  const auto r = testing_support::Python(testing_support::SourcePath(kPeer), {QStringLiteral("dumps")},
+                                         QByteArray::fromStdString(text));
+  EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+  return r.out.toStdString();
+}
+
+std::string Ours(const std::string& text) { return JsonText(ordered_parse::Parse(text.data(), text.size())); }
+
+std::string ManyKeys() {
+  // Five thousand keys, every seventh met again later with a new value.
+  std::string text = "{";
+  for (int i = 0; i < 5000; ++i) text += "\"k" + std::to_string(i * 7919 % 5000) + "\": \"" + std::to_string(i) + "\", ";
+  for (int i = 0; i < 5000; i += 7) text += "\"k" + std::to_string(i) + "\": \"again " + std::to_string(i) + "\", ";
+  return text + "\"end\": \"\"}";
+}
+
+std::string Nested(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "{\"d" + std::to_string(i) + "\": ";
+  text += "\"bottom\"";
+  return text + std::string(static_cast<size_t>(depth), '}');
+}
+
+}  // namespace
+
+TEST(OrderedParse, SameRecordsAsPythonJson) {
+  const std::vector<std::string> texts = {
+      // A key met again keeps its first position and takes the last value, whole maps included.
+      R"({"b": "1", "a": "2", "b": "3"})",
+      R"({"z": {"x": "1", "x": "2"}, "y": [], "z": {"w": "2"}})",
+      R"({"t": "line\nbreak \"q\" \\ \/ \u00e9 \ud83d\ude00 \u0001 \t \b\f\r"})",
+      "{\"Комната\": \"Свет в зале\", \"emoji\": \"😀\", \"\": \"\"}",
+      " \r\n\t{ \"a\" : [ 1 , -2 , true , false , null ] , \"b\" : { } } \n",
+      R"([0, 1.5, -0.0, 1e+16, 123456789012, -9223372036854775808, 18446744073709551615])",
+      "{}",
+      "[]",
+      "\"just a text\"",
+      ManyKeys(),
+      Nested(200),
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 80));
+    EXPECT_EQ(Ours(text), PythonRewrite(text));
+  }
+}
+
+// Texts the records' former parser refused are refused still.
+TEST(OrderedParse, RefusesWhatIsNotUtf8Json) {
+  const std::vector<std::string> texts = {
+      "",
+      "   ",
+      "{",
+      R"({"a": "1",})",
+      R"({"a" "1"})",
+      R"({"a": "1"} x)",
+      R"([1 2])",
+      R"({"a": 01})",
+      R"({"a": "\ud800"})",
+      R"({"a": "\x"})",
+      "{\"a\": \"\xff\"}",
+      "{\"a\": \"\xc0\xaf\"}",
+      "{\"a\": \"\xed\xa0\x80\"}",
+      "{\"a\": \"a\x01b\"}",
+      "{\"a\": NaN}",
+      "{'a': '1'}",
+      "[1e400]",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(QByteArray::fromStdString(text).toHex().toStdString());
+    EXPECT_THROW(ordered_parse::Parse(text.data(), text.size()), Error);
+    EXPECT_THROW(Ordered::parse(text), Ordered::exception);
+  }
+}
+
+// Numbers past 64 bits and a leading byte-order mark are read as the former parser read them.
+TEST(OrderedParse, HugeNumbersAndByteOrderMark) {
+  for (const std::string text : {"[123456789012345678901234567890]", "[-1e300, 1e-400]", "\xEF\xBB\xBF{\"a\": \"b\"}"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ordered_parse::Parse(text.data(), text.size()), Ordered::parse(text));
+  }
+}
+
+// A text inside a larger buffer is read in place and only up to its end.
+TEST(OrderedParse, PieceOfALargerBufferReadInPlace) {
+  const std::string piece = R"({"Zone1": {"Комната": {"Лампа": {"CODE": "light", "INST": {}}}}})";
+  std::string buffer = piece + "{FILE_VER3}" + std::string(100, '}');
+  const Ordered inPlace = ordered_parse::Parse(buffer.data(), piece.size(), buffer.size());
+  buffer.resize(piece.size());
+  EXPECT_EQ(inPlace, ordered_parse::Parse(buffer.data(), buffer.size()));
+  EXPECT_EQ(JsonText(inPlace), PythonRewrite(piece));
+  // Too little after the piece: it is copied, with the same result.
+  std::string tight = piece + "}}";
+  EXPECT_EQ(ordered_parse::Parse(tight.data(), piece.size(), tight.size()), inPlace);
+}
