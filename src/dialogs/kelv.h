@@ -5,6 +5,7 @@
 #include <QModelIndex>
 #include <QString>
 
+#include "dialogs/channel_table.h"
 #include "shell/designer.h"
 
 class QTableWidgetItem;
@@ -31,4 +32,7 @@ class Kelv : public QMainWindow, public Ui_KelvWindow {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  ChannelTable table_;  // after the fields it points into
 };

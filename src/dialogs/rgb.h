@@ -5,6 +5,7 @@
 #include <QModelIndex>
 #include <QString>
 
+#include "dialogs/channel_table.h"
 #include "shell/designer.h"
 
 class QTableWidgetItem;
@@ -33,4 +34,7 @@ class Rgb : public QMainWindow, public Ui_RgbWindow {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  ChannelTable table_;  // after the fields it points into
 };

@@ -16,15 +16,20 @@ Ordered& Child(Ordered& map, const QString& key, const char* what) {
 Ordered& CurrentDevice(Main& w) {
   if (!w.Room_Cur) throw Error(QStringLiteral("no current room"));
   if (!w.Device_Cur) throw Error(QStringLiteral("no current device"));
-  Ordered& zone = Child(w.Devices, w.Station_Cur, "zone");
-  Ordered& room = Child(zone, *w.Room_Cur, "room");
-  return Child(room, *w.Device_Cur, "device");
+  return DeviceAt(w, w.Station_Cur, *w.Room_Cur, *w.Device_Cur);
+}
+
+Ordered& DeviceAt(Main& w, const QString& zone, const QString& room, const QString& device) {
+  return Child(Child(Child(w.Devices, zone, "zone"), room, "room"), device, "device");
+}
+
+Ordered& ParameterOf(Ordered& device, const QString& name) {
+  return Child(Child(device, QStringLiteral("INST"), "field"), name, "parameter");
 }
 
 Ordered& CurrentParameter(const QString& name) {
   if (!window) throw Error(QStringLiteral("no main window"));
-  Ordered& device = CurrentDevice(*window);
-  return Child(Child(device, QStringLiteral("INST"), "field"), name, "parameter");
+  return ParameterOf(CurrentDevice(*window), name);
 }
 
 QString Field(const Ordered& record, const char* key) {

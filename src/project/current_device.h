@@ -9,6 +9,10 @@ class Main;
 
 // Devices[Station_Cur][Room_Cur][Device_Cur] of `w`; throws Error when the tree lacks it.
 Ordered& CurrentDevice(Main& w);
+// Devices[zone][room][device] of `w`; throws Error when the tree lacks it.
+Ordered& DeviceAt(Main& w, const QString& zone, const QString& room, const QString& device);
+// The parameter record `name` in INST of a device record; throws when absent.
+Ordered& ParameterOf(Ordered& device, const QString& name);
 // The parameter record `name` of the current device of the main window `window`; throws when absent.
 Ordered& CurrentParameter(const QString& name);
 
