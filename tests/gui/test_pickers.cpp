@@ -35,11 +35,14 @@ class RecordingItem : public QTableWidgetItem {
   QString table_;
 };
 
-// Counts the change notifications of a table while it lives; never touches the items.
+// Counts the change notifications of a table while it lives; never touches the items. Given
+// the window's guard, only those its handler works on: a handler's own redraw writes under it.
 class ChangeCounter {
  public:
-  explicit ChangeCounter(QTableWidget* table)
-      : connection_(QObject::connect(table, &QTableWidget::itemChanged, [this] { ++count_; })) {}
+  explicit ChangeCounter(QTableWidget* table, const bool* guard = nullptr)
+      : connection_(QObject::connect(table, &QTableWidget::itemChanged, [this, guard] {
+          if (!guard || !*guard) ++count_;
+        })) {}
   ~ChangeCounter() { QObject::disconnect(connection_); }
   int count() const { return count_; }
 
@@ -156,9 +159,12 @@ TEST_F(Pickers, EsfPickWritesTheAddressAloneIntoTheTargetsTable) {
     log.clear();
     ArmAll();
     log.clear();
-    ChangeCounter changed(Table(target == QLatin1String("macro") ? static_cast<QMainWindow*>(macro)
-                                : target == QLatin1String("rgb") ? static_cast<QMainWindow*>(rgb)
-                                                                  : static_cast<QMainWindow*>(kelv)));
+    const bool macroTarget = target == QLatin1String("macro");
+    const bool rgbTarget = target == QLatin1String("rgb");
+    ChangeCounter changed(Table(macroTarget ? static_cast<QMainWindow*>(macro)
+                                : rgbTarget ? static_cast<QMainWindow*>(rgb)
+                                            : static_cast<QMainWindow*>(kelv)),
+                          macroTarget ? &macro->Changing : rgbTarget ? &rgb->Changing : &kelv->Changing);
     ShowEsf({"4/ 5 /6 Kitchen  spaced", "1/2/3 Kitchen light  Switch 7/7/7"});
     esf->Return = QLatin1String(target);
     DoubleClick(EsfList(), 0);  // sorted: "1/2/3 ..." first
@@ -220,14 +226,15 @@ TEST_F(Pickers, EsfPickWithoutATargetOrCellWritesNothingAndCloses) {
 
 TEST_F(Pickers, OnlyTheFirstSelectedCellReceivesTheAddress) {
   Arm(kelv, kelv->Changing, QStringLiteral("kelv"), {{1, 1}, {2, 2}});
-  const QTableWidgetItem* first = Table(kelv)->selectedItems().first();
   log.clear();
   ShowEsf({"1/2/3 x"});
   esf->Return = QStringLiteral("kelv");
   DoubleClick(EsfList(), 0);
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(first->text(), QStringLiteral("1/2/3"));
-  EXPECT_EQ(Table(kelv)->selectedItems().last()->text(), QStringLiteral("before"));
+  // The dialog's handler took the address and redrew its table (which freed the cells written).
+  EXPECT_EQ(kelv->W, QStringLiteral("1/2/3"));
+  EXPECT_EQ(Table(kelv)->item(1, 1)->text(), QStringLiteral("1/2/3"));
+  EXPECT_TRUE(kelv->CS.isEmpty());
 }
 
 TEST_F(Pickers, EsfOpenReadsAnotherExportAndKeepsTheTarget) {
@@ -324,22 +331,31 @@ TEST_F(Pickers, ProjGatheringErrorKeepsTheListAndDoesNotOpen) {
   }
 }
 
-TEST_F(Pickers, ProjPickWritesTheAddressIntoTheMacroStep) {
+TEST_F(Pickers, ProjPickWritesTheAddressIntoTheTargetsTable) {
   main->Model.Devices = Ordered::parse(R"({"Z": {"R": {"D": {"INST": {"on": {"SET": "1/1/1", "STATE": "2/2/2"}},
                                                         "CODE": "x"}}}})");
-  ArmAll();
-  for (int row : {0, 1}) {
-    log.clear();
-    ChangeCounter changed(Table(macro));
-    proj->Init(QStringLiteral("macro"));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(proj));
-    DoubleClick(ProjList(), row);
-    EXPECT_EQ(log, (WriteLog{{QStringLiteral("macro"), row == 0 ? QStringLiteral("1/1/1") : QStringLiteral("2/2/2")}}));
-    EXPECT_EQ(changed.count(), 1);
-    EXPECT_FALSE(proj->isVisible());
+  struct Case {
+    const char* target;
+    QMainWindow* window;
+    const bool* guard;
+  } cases[] = {{"macro", macro, &macro->Changing}, {"rgb", rgb, &rgb->Changing}, {"kelv", kelv, &kelv->Changing}};
+  for (const Case& c : cases) {
+    for (int row : {0, 1}) {
+      SCOPED_TRACE(std::string(c.target) + " row " + std::to_string(row));
+      ArmAll();
+      log.clear();
+      ChangeCounter changed(Table(c.window), c.guard);
+      proj->Init(QLatin1String(c.target));
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(proj));
+      DoubleClick(ProjList(), row);
+      EXPECT_EQ(log, (WriteLog{{QLatin1String(c.target), row == 0 ? QStringLiteral("1/1/1") : QStringLiteral("2/2/2")}}));
+      EXPECT_EQ(changed.count(), 1);
+      EXPECT_FALSE(proj->isVisible());
+    }
   }
 
   // Open picks the current entry the same way.
+  ArmAll();
   log.clear();
   proj->Init(QStringLiteral("macro"));
   ProjList()->setCurrentRow(1);
@@ -358,8 +374,8 @@ TEST_F(Pickers, ProjPickThatCannotWriteClosesWithoutWriting) {
   QTest::mouseClick(proj->findChild<QPushButton*>(QStringLiteral("Open")), Qt::LeftButton);
   EXPECT_FALSE(proj->isVisible());
 
-  // Any target but "macro".
-  for (const char* target : {"main", "rgb", ""}) {
+  // The main window's port table and targets of no table.
+  for (const char* target : {"main", "other", ""}) {
     proj->Init(QLatin1String(target));
     DoubleClick(ProjList(), 0);
     EXPECT_FALSE(proj->isVisible());

@@ -5,7 +5,13 @@
 #include "gui/dialogs/dialog_frame.h"
 #include "core/base/trace.h"
 
-Kelv::Kelv() {
+Kelv::Kelv()
+    : table_(this, Changing, channel_option::Kelvin(), QStringLiteral("temperature_k"), QStringLiteral("kelv"),
+             {QStringLiteral("Теплый"), QStringLiteral("Холодный")},
+             {{1, 1, QStringLiteral("W"), &W},
+              {2, 1, QStringLiteral("C"), &C},
+              {1, 2, QStringLiteral("WS"), &WS},
+              {2, 2, QStringLiteral("CS"), &CS}}) {
   try {
     BuildFrame(this);
     connect(::W<QTableWidget>(this, "Port"), &QTableWidget::itemChanged, this,
@@ -17,19 +23,14 @@ Kelv::Kelv() {
   }
 }
 
-void Kelv::Port_Changed(QTableWidgetItem*) {
-  if (Changing) return;
-}
+void Kelv::Port_Changed(QTableWidgetItem* item) { table_.Port_Changed(item); }
 
 void Kelv::Port_Clicked(const QModelIndex&) { EditFirstSelected(this); }
 
-void Kelv::Init() {
-  show();
-  Show();
-}
+void Kelv::Init() { table_.Init(); }
 
-void Kelv::Show() { ClearUnderGuard(this, Changing); }
+void Kelv::Show() { table_.Show(); }
 
-void Kelv::Close_clicked() { close(); }
+void Kelv::Close_clicked() { table_.Close(); }
 
-void Kelv::contextMenuEvent(QContextMenuEvent*) {}
+void Kelv::contextMenuEvent(QContextMenuEvent* event) { table_.ContextMenu(event); }

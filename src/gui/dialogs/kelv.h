@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "gui/app/designer.h"
+#include "gui/dialogs/channel_table.h"
 
 class QTableWidgetItem;
 class QContextMenuEvent;
@@ -31,4 +32,7 @@ class Kelv : public QMainWindow, public Ui_KelvWindow {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  ChannelTable table_;  // after the fields it points into
 };

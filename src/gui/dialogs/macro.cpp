@@ -7,14 +7,14 @@
 
 #include "core/formats/macro_option.h"
 #include "core/formats/option_string.h"
-#include "gui/app/appearance.h"
-#include "gui/files/proj.h"
-#include "core/model/project.h"
-#include "gui/main/main_window.h"
-#include "gui/main/port_menu.h"
-#include "gui/app/instances.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "core/model/project.h"
+#include "gui/app/appearance.h"
+#include "gui/app/instances.h"
+#include "gui/files/proj.h"
+#include "gui/main/address_menu.h"
+#include "gui/main/main_window.h"
 
 namespace {
 
@@ -169,32 +169,12 @@ void Macro::Port_Clicked(QTableWidgetItem* item) {
 void Macro::contextMenuEvent(QContextMenuEvent* event) {
   try {
     auto* port = W<QTableWidget>(this, "Port");
-    if (!InsideWidget(this, port, event->pos())) return;
+    if (!address_menu::Inside(this, port, event->pos().x(), event->pos().y())) return;
     const QList<QTableWidgetItem*> selected = port->selectedItems();
     if (selected.isEmpty()) throw Error(QStringLiteral("no step cell selected"));
     if (selected.first()->column() != kSet) return;
-
-    QMenu menu(this);
-    QAction* clear = menu.addAction(QStringLiteral("Очистить"));
-    QAction* fromEsf = menu.addAction(QStringLiteral("Выбрать из esf"));
-    QAction* fromProject = menu.addAction(QStringLiteral("Выбрать из проекта"));
-    QAction* load = menu.addAction(QStringLiteral("Загрузить esf"));
-    QAction* action = menu.exec(mapToGlobal(event->pos()));
-    if (!action) return;
-    if (action == clear) {
-      // Read again after the menu: the selected cell may have been redrawn meanwhile.
-      const QList<QTableWidgetItem*> now = port->selectedItems();
-      if (now.isEmpty()) throw Error(QStringLiteral("no step cell selected"));
-      now.first()->setText(QString());  // Port_Changed drops the step and redraws
-    } else if (action == fromEsf) {
-      PickFromEsf(kKind);
-    } else if (action == fromProject) {
-      if (!proj) throw Error(QStringLiteral("the project picker does not exist"));
-      proj->Init(kKind);
-    } else if (action == load) {
-      if (!::window) throw Error(QStringLiteral("no main window"));
-      ::window->Esf_Load_Clicked();
-    }
+    if (!::window) throw Error(QStringLiteral("no main window"));
+    address_menu::Run(this, *::window, port, mapToGlobal(event->pos()), kKind, /*offer_project=*/true);
   } catch (...) {
     WriteTrace();
   }

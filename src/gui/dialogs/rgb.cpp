@@ -5,31 +5,34 @@
 #include "gui/dialogs/dialog_frame.h"
 #include "core/base/trace.h"
 
-Rgb::Rgb() {
+Rgb::Rgb()
+    : table_(this, Changing, channel_option::Rgb(), QStringLiteral("rgb"), QStringLiteral("rgb"),
+             {QStringLiteral("R"), QStringLiteral("G"), QStringLiteral("B")},
+             {{1, 1, QStringLiteral("R"), &R},
+              {2, 1, QStringLiteral("G"), &G},
+              {3, 1, QStringLiteral("B"), &B},
+              {1, 2, QStringLiteral("RS"), &RS},
+              {2, 2, QStringLiteral("GS"), &GS},
+              {3, 2, QStringLiteral("BS"), &BS}}) {
   try {
     BuildFrame(this);
-    connect(W<QTableWidget>(this, "Port"), &QTableWidget::itemChanged, this,
+    connect(::W<QTableWidget>(this, "Port"), &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem* item) { Port_Changed(item); });
-    connect(W<QTableWidget>(this, "Port"), &QTableWidget::clicked, this,
+    connect(::W<QTableWidget>(this, "Port"), &QTableWidget::clicked, this,
             [this](const QModelIndex& index) { Port_Clicked(index); });
   } catch (...) {
     WriteTrace();
   }
 }
 
-void Rgb::Port_Changed(QTableWidgetItem*) {
-  if (Changing) return;
-}
+void Rgb::Port_Changed(QTableWidgetItem* item) { table_.Port_Changed(item); }
 
 void Rgb::Port_Clicked(const QModelIndex&) { EditFirstSelected(this); }
 
-void Rgb::Init() {
-  show();
-  Show();
-}
+void Rgb::Init() { table_.Init(); }
 
-void Rgb::Show() { ClearUnderGuard(this, Changing); }
+void Rgb::Show() { table_.Show(); }
 
-void Rgb::Close_clicked() { close(); }
+void Rgb::Close_clicked() { table_.Close(); }
 
-void Rgb::contextMenuEvent(QContextMenuEvent*) {}
+void Rgb::contextMenuEvent(QContextMenuEvent* event) { table_.ContextMenu(event); }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "gui/app/designer.h"
+#include "gui/dialogs/channel_table.h"
 
 class QTableWidgetItem;
 class QContextMenuEvent;
@@ -33,4 +34,7 @@ class Rgb : public QMainWindow, public Ui_RgbWindow {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  ChannelTable table_;  // after the fields it points into
 };

@@ -4,31 +4,15 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "core/base/state.h"
+#include "core/base/trace.h"
+#include "core/formats/esf_reader.h"
+#include "gui/app/instances.h"
 #include "gui/dialogs/kelv.h"
 #include "gui/dialogs/macro.h"
 #include "gui/dialogs/rgb.h"
-#include "core/formats/esf_reader.h"
 #include "gui/files/first_cell.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
-#include "core/base/state.h"
-#include "core/base/trace.h"
-
-namespace {
-
-// The port table that a picker target names, or nullptr for any other target.
-QTableWidget* TargetTable(const QString& target) {
-  QMainWindow* owner = nullptr;
-  if (target == QLatin1String("main")) owner = ::window;
-  else if (target == QLatin1String("macro")) owner = macro;
-  else if (target == QLatin1String("rgb")) owner = rgb;
-  else if (target == QLatin1String("kelv")) owner = kelv;
-  else return nullptr;
-  if (!owner) throw Error(QStringLiteral("the window of target '%1' is not made").arg(target));
-  return W<QTableWidget>(owner, "Port");
-}
-
-}  // namespace
 
 Esf::Esf() {
   setupUi(this);
@@ -54,7 +38,7 @@ void Esf::Esf_doubleClicked() {
     if (!entry) throw Error(QStringLiteral("no entry picked"));
     const QString address = esf_reader::Address(entry->text());
     if (Return) {
-      if (QTableWidget* table = TargetTable(*Return)) files::WriteIntoFirstSelected(table, address);
+      if (QTableWidget* table = files::TargetTable(*Return)) files::WriteIntoFirstSelected(table, address);
     }
   } catch (...) {
     WriteTrace();

@@ -5,11 +5,11 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 
+#include "core/base/trace.h"
+#include "gui/app/instances.h"
 #include "gui/dialogs/macro.h"
 #include "gui/files/first_cell.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
-#include "core/base/trace.h"
 
 namespace {
 
@@ -60,7 +60,9 @@ void Proj::Init(const QString& ret) {
 
 void Proj::Proj_doubleClicked() {
   try {
-    if (Return && *Return == QLatin1String("macro")) {
+    // The main window's port table takes no address from here; the dialogs' tables do.
+    QTableWidget* table = Return && *Return != QLatin1String("main") ? files::TargetTable(*Return) : nullptr;
+    if (table) {
       const QListWidgetItem* entry = W<QListWidget>(this, "Proj")->currentItem();
       if (!entry) throw Error(QStringLiteral("no entry picked"));
       const QString text = entry->text();
@@ -69,10 +71,7 @@ void Proj::Proj_doubleClicked() {
       QString value = text.mid(open + 1);
       const int end = value.indexOf(QRegularExpression(QStringLiteral("[()]")));
       if (end >= 0) value.truncate(end);
-      if (!value.isEmpty()) {
-        if (!macro) throw Error(QStringLiteral("the macro window is not made"));
-        files::WriteIntoFirstSelected(W<QTableWidget>(macro, "Port"), value);
-      }
+      if (!value.isEmpty()) files::WriteIntoFirstSelected(table, value);
     }
   } catch (...) {
     WriteTrace();

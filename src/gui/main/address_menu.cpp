@@ -1,0 +1,50 @@
+#include "gui/main/address_menu.h"
+
+#include <QMenu>
+#include <QTableWidget>
+
+#include "gui/files/esf.h"
+#include "gui/files/proj.h"
+#include "gui/main/main_window.h"
+#include "gui/app/instances.h"
+#include "core/base/state.h"
+#include "core/base/trace.h"
+
+namespace address_menu {
+
+bool Inside(const QWidget* window, const QWidget* widget, int x, int y) {
+  const QPoint corner = widget->mapTo(window, QPoint(0, 0));
+  return x > corner.x() && x < corner.x() + widget->width() && y > corner.y() && y < corner.y() + widget->height();
+}
+
+void Run(QWidget* owner, Main& main, QTableWidget* table, const QPoint& global, const QString& target,
+         bool offer_project) {
+  QMenu menu(owner);
+  QAction* clear = menu.addAction(QStringLiteral("Очистить"));
+  QAction* from_esf = menu.addAction(QStringLiteral("Выбрать из esf"));
+  QAction* from_project = offer_project ? menu.addAction(QStringLiteral("Выбрать из проекта")) : nullptr;
+  QAction* load = menu.addAction(QStringLiteral("Загрузить esf"));
+  QAction* action = menu.exec(global);
+  if (!action) return;
+  if (action == load) {
+    main.Esf_Load_Clicked();
+  } else if (action == clear) {
+    // Read again after the menu: a redraw may have run while it was open.
+    const QList<QTableWidgetItem*> now = table->selectedItems();
+    if (now.isEmpty()) throw Error(QStringLiteral("no cell selected"));
+    now.first()->setText(QString());  // the table's change handler stores and redraws
+  } else if (action == from_esf) {
+    if (!esf) throw Error(QStringLiteral("the ETS picker does not exist"));
+    esf->Return = target;
+    if (ESF.isEmpty()) main.Esf_Load_Clicked();
+    if (!ESF.isEmpty()) {
+      esf->Fill();
+      esf->show();
+    }
+  } else if (action == from_project) {
+    if (!proj) throw Error(QStringLiteral("the project picker does not exist"));
+    proj->Init(target);
+  }
+}
+
+}  // namespace address_menu
