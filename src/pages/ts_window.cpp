@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "core/model/page_rules.h"
 #include "core/model/room_picture.h"
@@ -186,7 +187,7 @@ void Ts::Name_Changed(QTableWidgetItem* item) {
     if (!item || item->row() != 1 || item->column() != 0) return;
     const std::optional<QString> title = page_rules::Title(item->text());
     if (title) Ts_.at(S(CurrentPage()))["NAME"] = S(*title);
-    Show();
+    RedrawAfterEdit();
   } catch (...) {
     WriteTrace();
   }
@@ -220,14 +221,20 @@ void Ts::Port_Changed(QTableWidgetItem* item) {
     if (page_rules::KindOf(key) != PageKind::Cameras || item->column() != 1) return;
     const std::optional<QString> link = page_rules::CameraLink(item->text());
     if (!link) {
-      Show();
+      RedrawAfterEdit();
       throw Error(QStringLiteral("camera link refused: it holds a separator"));
     }
     Ts_.at(S(key))[std::to_string(item->row())] = S(*link);
-    Show();
+    RedrawAfterEdit();
   } catch (...) {
     WriteTrace();
   }
+}
+
+// An edit arrives while the cell editor is still being closed; redrawing at once would delete
+// the item and the editor under the view's feet, so the page is drawn right after.
+void Ts::RedrawAfterEdit() {
+  QTimer::singleShot(0, this, [this] { Show(); });
 }
 
 void Ts::Init() {

@@ -48,4 +48,5 @@ class Ts : public QMainWindow, public Ui_TsWindow {
   QString CurrentPage() const;
   // The picture of a room page, or the placeholder, stretched to the label.
   void DrawPicture(const QString& key);
+  void RedrawAfterEdit();
 };
