@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -14,18 +13,19 @@
 #include "project/main_window.h"
 #include "project/port_rules.h"
 #include "shell/instances.h"
+#include "shell/message_box.h"
 #include "shell/trace.h"
 
 namespace {
 
 void Refuse(QWidget* parent, const QString& text, const QString& informative = QString()) {
-  QMessageBox box(parent);
-  box.setIcon(QMessageBox::Critical);
-  box.setWindowIcon(QIcon(APP_PATH + QStringLiteral("icon.png")));
-  box.setWindowTitle(QStringLiteral("LumoController"));
-  box.setText(text);
-  if (!informative.isEmpty()) box.setInformativeText(informative);
-  box.exec();
+  Message refusal;
+  refusal.title = QStringLiteral("LumoController");
+  refusal.text = text;
+  refusal.informative = informative;
+  refusal.icon = QMessageBox::Critical;
+  refusal.parent = parent;
+  ShowMessage(refusal);
 }
 
 int CountDevices(const Ordered& devices) {

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
@@ -18,6 +17,7 @@
 
 #include "platform/platform.h"
 #include "shell/state.h"
+#include "shell/message_box.h"
 #include "shell/trace.h"
 
 namespace scaling {
@@ -257,12 +257,12 @@ void Scale::Close_clicked() {
   QThread::msleep(100);
   if (!restarted) {
     // The new step is stored; without a new process it applies from the next start on.
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("LumoController"),
-                    QStringLiteral("Не удалось перезапустить программу. Новый масштаб будет применён "
-                                   "при следующем запуске."),
-                    QMessageBox::Ok);
-    box.setWindowIcon(QIcon(APP_PATH + QStringLiteral("icon.png")));
-    box.exec();
+    Message failed;
+    failed.title = QStringLiteral("LumoController");
+    failed.text = QStringLiteral("Не удалось перезапустить программу. Новый масштаб будет применён "
+                                 "при следующем запуске.");
+    failed.icon = QMessageBox::Critical;
+    ShowMessage(failed);
     close();
     return;
   }
