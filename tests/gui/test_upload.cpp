@@ -149,3 +149,19 @@ TEST_F(LinkTest, LargeUploadArrivesWhole) {
   EXPECT_TRUE(Received()[0].endsWith("{SPLIT}" + main->Model.Pics));
   EXPECT_TRUE(uploader->Linked());
 }
+
+// The upload sends the pages and the pictures of one reconciliation: a picture of a room no
+// longer in the project goes with its page, the others travel byte for byte.
+TEST_F(LinkTest, UploadSendsThePicturesOfTheReconciledPages) {
+  StartPeer(Script({}));
+  ConnectTo(ip);
+  Line("Pass")->setText("Geheim12");
+  main->Model.Devices["Zone1"]["Кухня"] = Ordered::object();
+  const QByteArray png("\x89PNG\r\n\x1a\nkitchen", 15);
+  main->Model.Pics = "Zone9.Снесено{FILE}old{PIC}Zone1.Кухня{FILE}" + png;
+  main->Up_Clicked();
+  ASSERT_TRUE(WaitForReceived(1));
+  EXPECT_EQ(main->Model.Pics, "Zone1.Кухня{FILE}" + png);
+  EXPECT_TRUE(main->Model.Ts.contains("Zone1.Кухня"));
+  EXPECT_TRUE(Received()[0].endsWith("{SPLIT}Zone1.Кухня{FILE}" + png));
+}

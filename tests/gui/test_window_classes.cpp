@@ -115,6 +115,7 @@ TEST_F(MainWindowTest, DialogsClosedAndReopenedAreTheSameObject) {
   ::Ts tsW;
   Knx knxW;
   Proj projW;
+  main->Model.Devices["Zone1"]["Кухня"] = Ordered::object();  // the page editor opens on a project with rooms
   struct Case {
     QMainWindow* w;
     std::function<void()> init;
@@ -316,6 +317,7 @@ TEST_F(MainWindowTest, KnxTypeButtonOpensTheLinkDialog) {
 TEST_F(MainWindowTest, PagesButtonOpensThePageEditor) {
   ::Ts tsW;
   ts = &tsW;
+  main->Model.Devices["Zone1"]["Кухня"] = Ordered::object();
   main->TS_Click();
   EXPECT_TRUE(tsW.isVisible());
   tsW.hide();

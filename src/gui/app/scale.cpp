@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
@@ -16,12 +15,13 @@
 #include <limits>
 #include <vector>
 
-#include "gui/app/appearance.h"
-#include "gui/platform/platform.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
 #include "core/formats/port_rules.h"
 #include "core/formats/text_codes.h"
+#include "gui/app/appearance.h"
+#include "gui/platform/platform.h"
+#include "gui/app/message_box.h"
 
 namespace scaling {
 
@@ -252,12 +252,12 @@ void Scale::Close_clicked() {
   QThread::msleep(100);
   if (!restarted) {
     // The new step is stored; without a new process it applies from the next start on.
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("LumoController"),
-                    QStringLiteral("Не удалось перезапустить программу. Новый масштаб будет применён "
-                                   "при следующем запуске."),
-                    QMessageBox::Ok);
-    box.setWindowIcon(QIcon(APP_PATH + QStringLiteral("icon.png")));
-    box.exec();
+    Message failed;
+    failed.title = QStringLiteral("LumoController");
+    failed.text = QStringLiteral("Не удалось перезапустить программу. Новый масштаб будет применён "
+                                 "при следующем запуске.");
+    failed.icon = QMessageBox::Critical;
+    ShowMessage(failed);
     close();
     return;
   }

@@ -6,7 +6,6 @@
 #include <QEventLoop>
 #include <QIcon>
 #include <QLabel>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -15,14 +14,15 @@
 #include <QThread>
 #include <QTimer>
 
-#include "gui/app/appearance.h"
-#include "gui/platform/platform.h"
-#include "gui/app/instances.h"
 #include "core/base/settings.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
 #include "core/formats/port_rules.h"
 #include "core/formats/text_codes.h"
+#include "gui/app/appearance.h"
+#include "gui/app/instances.h"
+#include "gui/platform/platform.h"
+#include "gui/app/message_box.h"
 
 namespace {
 
@@ -290,14 +290,12 @@ void RunUpdateCheck(const std::function<void()>& beforeQuestion) {
   }
   try {
     if (beforeQuestion) beforeQuestion();
-    QMessageBox box;
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setStyleSheet(QStringLiteral("font-size: 13px;"));
-    box.setWindowIcon(QIcon(APP_PATH + QStringLiteral("icon.png")));
-    box.setText(QStringLiteral("Загрузить версию ") + *ver + QStringLiteral("?"));
-    box.setWindowTitle(QStringLiteral("Обновление"));
-    box.exec();
-    if (box.standardButton(box.clickedButton()) != QMessageBox::Yes) return;
+    Message question;
+    question.title = QStringLiteral("Обновление");
+    question.text = QStringLiteral("Загрузить версию ") + *ver + QStringLiteral("?");
+    question.styleSheet = QStringLiteral("font-size: 13px;");
+    question.buttons = QMessageBox::Yes | QMessageBox::No;
+    if (ShowMessage(question) != QMessageBox::Yes) return;
     if (!dl) throw Error(QStringLiteral("the download window does not exist yet"));
     dl->Init(*ver);
   } catch (...) {

@@ -4,16 +4,16 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QLineEdit>
-#include <QMessageBox>
 
+#include "core/base/trace.h"
+#include "core/link/upload_message.h"
+#include "gui/app/instances.h"
 #include "gui/link/controls.h"
 #include "gui/link/knx.h"
 #include "gui/link/threads.h"
-#include "core/link/upload_message.h"
-#include "gui/pages/ts_window.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
-#include "core/base/trace.h"
+#include "gui/pages/ts_window.h"
+#include "gui/app/message_box.h"
 
 namespace {
 template <class F>
@@ -26,14 +26,13 @@ void Handler(F body) {
 }
 
 void RefusePassword() {
-  QMessageBox box;
-  box.setIcon(QMessageBox::Critical);
-  box.setWindowIcon(QIcon(APP_PATH + QStringLiteral("icon.png")));
-  box.setText(QStringLiteral("Ошибка"));
-  box.setInformativeText(QStringLiteral(
-      "Пароль должен содержать цифры, заглавные и прописные латинские символы и быть длиной не менее 6 символов"));
-  box.setWindowTitle(QStringLiteral("LumoController"));
-  box.exec();
+  Message refusal;
+  refusal.title = QStringLiteral("LumoController");
+  refusal.text = QStringLiteral("Ошибка");
+  refusal.informative = QStringLiteral(
+      "Пароль должен содержать цифры, заглавные и прописные латинские символы и быть длиной не менее 6 символов");
+  refusal.icon = QMessageBox::Critical;
+  ShowMessage(refusal);
 }
 }  // namespace
 
@@ -61,7 +60,10 @@ void Main::Up_Clicked() {
   Handler([this] {
     if (!ts) throw Error(QStringLiteral("page editor not made"));
     ts->Check();
+    // The pictures are packed first, so that pages and pictures are replaced together.
+    QByteArray pictures = pages_record::Pack(ts->Pics);
     Model.Ts = ts->Ts_;
+    Model.Pics = std::move(pictures);
     const QString password = W<QLineEdit>(this, "Pass")->text();
     if (!upload_message::PasswordAllowed(password)) {
       RefusePassword();

@@ -5,25 +5,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include "gui/dialogs/tms.h"
 #include "gui/main/main_window.h"
 #include "gui/app/instances.h"
+#include "gui/app/message_box.h"
 #include "core/base/trace.h"
 
 namespace {
 
 void Refuse(QWidget* parent, const QString& text, const QString& informative = QString()) {
-  QMessageBox box(parent);
-  box.setIcon(QMessageBox::Critical);
-  box.setWindowIcon(QIcon(APP_PATH + QStringLiteral("icon.png")));
-  box.setWindowTitle(QStringLiteral("LumoController"));
-  box.setText(text);
-  if (!informative.isEmpty()) box.setInformativeText(informative);
-  box.exec();
+  Message refusal;
+  refusal.title = QStringLiteral("LumoController");
+  refusal.text = text;
+  refusal.informative = informative;
+  refusal.icon = QMessageBox::Critical;
+  refusal.parent = parent;
+  ShowMessage(refusal);
 }
 
 // Lets the installer compose a thermostat; returns once the dialog has closed.

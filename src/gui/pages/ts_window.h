@@ -42,4 +42,11 @@ class Ts : public QMainWindow, public Ui_TsWindow {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  // The text of the page list's current entry; Error when there is none.
+  QString CurrentPage() const;
+  // The picture of a room page, or the placeholder, stretched to the label.
+  void DrawPicture(const QString& key);
+  void RedrawAfterEdit();
 };
