@@ -40,11 +40,12 @@ inline QByteArray NewTokenKey() {
   return raw.toBase64(QByteArray::Base64UrlEncoding);
 }
 
-// A fresh 127.0.0.x for each test, so that tests never meet each other's peers.
+// A fresh address of the build's loopback network for each test, so that tests never meet
+// each other's peers.
 inline QString NewLoopbackAddress() {
-  return QStringLiteral("127.0.%1.%2")
-      .arg(QRandomGenerator::global()->bounded(1, 250))
-      .arg(QRandomGenerator::global()->bounded(2, 250));
+  return testing_support::TestNetwork() + QStringLiteral("%1.%2")
+                                              .arg(QRandomGenerator::global()->bounded(6, 250))
+                                              .arg(QRandomGenerator::global()->bounded(2, 250));
 }
 
 inline bool WaitUntil(const std::function<bool()>& done, int ms = 5000) { return testing_support::Eventually(done, ms); }

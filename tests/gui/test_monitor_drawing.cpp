@@ -305,7 +305,7 @@ TEST_F(DrawTest, DrawerPacesStepsOnTheGuiThread) {
 // From the stand-in controller through both sockets and the running drawer into the lists;
 // the buttons send their commands over the KNX monitor and nothing over the event monitor.
 TEST_F(DrawTest, WholePathFromTheControllerToTheLists) {
-  monitor_peer::Peer peer(QStringLiteral("127.61.4.1"));
+  monitor_peer::Peer peer(testing_support::TestNetwork() + QStringLiteral("4.1"));
   ASSERT_TRUE(peer.Ready());
   monitor_peer::Link link;
   TCP_Knx knx;

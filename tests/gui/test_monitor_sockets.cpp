@@ -18,7 +18,7 @@ using monitor_peer::Peer;
 
 namespace {
 
-const QString kHost = QStringLiteral("127.61.3.1");
+const QString kHost = testing_support::TestNetwork() + QStringLiteral("3.1");
 
 QStringList Waiting(MonitorBuffer& b) {
   QMutexLocker guard(&b.lock);
@@ -194,7 +194,7 @@ TEST_F(MonitorTest, LinkDownClosesBothMonitors) {
 // Connect to another controller while connected: the link is closed and reopened at once,
 // quicker than a pass of the monitors, and both follow it to the new controller.
 TEST_F(MonitorTest, ReconnectToAnotherControllerMovesBothMonitors) {
-  Peer other(QStringLiteral("127.61.3.2"));
+  Peer other(testing_support::TestNetwork() + QStringLiteral("3.2"));
   ASSERT_TRUE(other.Ready());
   Connect();
   peer_->Forget();

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kNetwork = QStringLiteral("127.61.5.");
+const QString kNetwork = testing_support::TestNetwork() + QStringLiteral("5.");
 
 // Own addresses handed out one per call, the last one repeated.
 class SequencePlatform : public testing_support::RecordingPlatform {

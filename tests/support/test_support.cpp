@@ -10,6 +10,7 @@ namespace testing_support {
 QString SourcePath(const QString& relative) { return QStringLiteral(LUMO_SOURCE_DIR "/") + relative; }
 QString ProgramFolder() { return QStringLiteral(LUMO_BIN_DIR "/"); }
 QString ToolsFolder() { return QStringLiteral(LUMO_TOOLS_DIR "/"); }
+QString TestNetwork() { return QStringLiteral("127.%1.").arg(LUMO_TEST_OCTET); }
 
 ProcessResult Run(const QString& program, const QStringList& args, const QByteArray& input,
                   const QProcessEnvironment& env, int timeoutMs, const QString& workingDir) {

@@ -43,6 +43,10 @@ bool OnXChild();
 // Whether the child run of RunTestOnX passed its one test.
 bool ChildPassed(const ProcessResult& r);
 
+// "127.N." with N chosen per build folder: the stand-in peers listen on the controller's fixed
+// ports, so test runs of two build folders at the same time must not share their addresses.
+QString TestNetwork();
+
 // Runs Debian's /usr/bin/python3 on a script (path) with arguments.
 ProcessResult Python(const QString& script, const QStringList& args = {}, const QByteArray& input = {});
 
