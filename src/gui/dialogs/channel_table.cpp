@@ -5,6 +5,7 @@
 #include <QTableWidget>
 
 #include "gui/app/appearance.h"
+#include "gui/app/cells.h"
 #include "gui/main/address_menu.h"
 #include "gui/main/main_window.h"
 #include "gui/app/designer.h"
@@ -13,13 +14,6 @@
 #include "core/base/trace.h"
 
 namespace {
-
-QTableWidgetItem* Label(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setFlags(Qt::ItemFlags());
-  item->setBackground(MENU);
-  return item;
-}
 
 }  // namespace
 
@@ -61,10 +55,10 @@ void ChannelTable::Show() {
     port->setColumnWidth(0, static_cast<int>(third));
     port->setColumnWidth(1, static_cast<int>(third));
     port->setColumnWidth(2, static_cast<int>(width - third - third - 1));
-    port->setItem(0, 0, Label(QStringLiteral("Канал")));
-    port->setItem(0, 1, Label(QStringLiteral("SET")));
-    port->setItem(0, 2, Label(QStringLiteral("STATE")));
-    for (int i = 0; i < labels_.size(); ++i) port->setItem(i + 1, 0, Label(labels_[i]));
+    port->setItem(0, 0, LabelCell(QStringLiteral("Канал")));
+    port->setItem(0, 1, LabelCell(QStringLiteral("SET")));
+    port->setItem(0, 2, LabelCell(QStringLiteral("STATE")));
+    for (int i = 0; i < labels_.size(); ++i) port->setItem(i + 1, 0, LabelCell(labels_[i]));
     for (const ChannelCell& cell : cells_) port->setItem(cell.row, cell.column, new QTableWidgetItem(*cell.value));
   } catch (...) {
     WriteTrace();

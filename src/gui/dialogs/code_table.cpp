@@ -5,19 +5,13 @@
 #include <QTableWidget>
 
 #include "gui/app/appearance.h"
+#include "gui/app/cells.h"
 #include "gui/app/designer.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
 
 namespace {
 const QString kErrorMark = QStringLiteral("ошибка");
-
-QTableWidgetItem* Label(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setFlags(Qt::ItemFlags());
-  item->setBackground(MENU);
-  return item;
-}
 
 void Trace(const QString& what) {
   try {
@@ -68,9 +62,9 @@ void CodeTable::Show() {
     const std::array<int, 2> widths = widths_(port->width());
     port->setColumnWidth(0, widths[0]);
     port->setColumnWidth(1, widths[1]);
-    port->setItem(0, 0, Label(QStringLiteral("режим")));
-    port->setItem(0, 1, Label(QStringLiteral("значение")));
-    for (int row = 1; row <= 6; ++row) port->setItem(row, 0, Label(names_.rows.value(row - 1)));
+    port->setItem(0, 0, LabelCell(QStringLiteral("режим")));
+    port->setItem(0, 1, LabelCell(QStringLiteral("значение")));
+    for (int row = 1; row <= 6; ++row) port->setItem(row, 0, LabelCell(names_.rows.value(row - 1)));
     for (int row = 1; row <= 6; ++row) port->setItem(row, 1, new QTableWidgetItem(*values_[static_cast<size_t>(row - 1)]));
   } catch (...) {
     WriteTrace();

@@ -1,4 +1,5 @@
 #include "gui/dialogs/ipm.h"
+#include "gui/app/cells.h"
 
 #include <QTableWidget>
 
@@ -89,17 +90,11 @@ void Ipm::Show() {
     port->setColumnWidth(1, port->width() - 60 - 2);
     const char* labels[2] = {"IP", "MAC"};
     for (int row = 0; row < 2; ++row) {
-      auto* label = new QTableWidgetItem(QString::fromLatin1(labels[row]));
-      label->setFlags(Qt::ItemFlags());
-      label->setBackground(MENU);
-      port->setItem(row, 0, label);
+      port->setItem(row, 0, LabelCell(QString::fromLatin1(labels[row])));
     }
     port->setItem(0, 1, new QTableWidgetItem(IP));
     auto* mac = new QTableWidgetItem(MAC);
-    if (typ == QLatin1String("ip")) {
-      mac->setFlags(Qt::ItemFlags());
-      mac->setBackground(QColor(244, 244, 244));
-    }
+    if (typ == QLatin1String("ip")) Lock(mac);
     port->setItem(1, 1, mac);
   } catch (...) {
     WriteTrace();

@@ -11,6 +11,7 @@
 #include "core/base/trace.h"
 #include "core/model/project.h"
 #include "gui/app/appearance.h"
+#include "gui/app/cells.h"
 #include "gui/app/instances.h"
 #include "gui/files/proj.h"
 #include "gui/main/address_menu.h"
@@ -26,13 +27,6 @@ constexpr int kOpt = 3;
 constexpr int kName = 4;
 
 const QString kKind = QStringLiteral("macro");
-
-QTableWidgetItem* Label(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setFlags(Qt::ItemFlags());
-  item->setBackground(MENU);
-  return item;
-}
 
 // Keeps the guard up while the table is rebuilt or read, and drops it however that ends.
 struct Guard {
@@ -89,8 +83,8 @@ void Macro::Show() {
     port->setColumnWidth(kName, static_cast<int>(port->width() - 4 * share - 15));
 
     const char* captions[] = {"Номер", "SET", "VAL", "OPT", "Название"};
-    for (int c = 0; c <= kName; ++c) port->setItem(0, c, Label(QString::fromUtf8(captions[c])));
-    for (int r = 1; r <= macro_option::kSteps; ++r) port->setItem(r, 0, Label(QString::number(r)));
+    for (int c = 0; c <= kName; ++c) port->setItem(0, c, LabelCell(QString::fromUtf8(captions[c])));
+    for (int r = 1; r <= macro_option::kSteps; ++r) port->setItem(r, 0, LabelCell(QString::number(r)));
 
     if (!::window) throw Error(QStringLiteral("no main window"));
     const QVector<Step> steps = macro_option::ReadSteps(para);

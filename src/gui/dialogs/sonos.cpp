@@ -6,18 +6,12 @@
 #include "core/base/trace.h"
 #include "core/formats/sonos_option.h"
 #include "gui/app/appearance.h"
+#include "gui/app/cells.h"
 #include "gui/app/instances.h"
 #include "gui/dialogs/dialog_frame.h"
 #include "gui/main/main_window.h"
 
 namespace {
-
-QTableWidgetItem* Label(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setFlags(Qt::ItemFlags());
-  item->setBackground(MENU);
-  return item;
-}
 
 QTableWidgetItem* Scheme(const QString& text) {
   auto* item = new QTableWidgetItem(text);
@@ -134,13 +128,13 @@ void Sonos::Show() {
     port->setColumnWidth(0, 40);
     port->setColumnWidth(1, 150);
     port->setColumnWidth(2, port->width() - 193);
-    port->setItem(0, 0, Label(QStringLiteral("NUM")));
-    port->setItem(0, 1, Label(QStringLiteral("TYPE")));
-    port->setItem(0, 2, Label(QStringLiteral("LINK")));
+    port->setItem(0, 0, LabelCell(QStringLiteral("NUM")));
+    port->setItem(0, 1, LabelCell(QStringLiteral("TYPE")));
+    port->setItem(0, 2, LabelCell(QStringLiteral("LINK")));
     const sonos::Links links = sonos::ReadLinks(StoredOption());
     for (const QString& line : links.skipped) WriteLine(QStringLiteral("Traceback: skipped: ") + line);
     for (int r = 1; r <= sonos::kRows; ++r) {
-      port->setItem(r, 0, Label(QString::number(r)));
+      port->setItem(r, 0, LabelCell(QString::number(r)));
       port->setItem(r, 1, Scheme(links.rows[r - 1].scheme));
       port->setItem(r, 2, new QTableWidgetItem(links.rows[r - 1].link));
     }

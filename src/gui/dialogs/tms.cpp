@@ -1,4 +1,5 @@
 #include "gui/dialogs/tms.h"
+#include "gui/app/cells.h"
 
 #include <QCloseEvent>
 #include <QTableWidget>
@@ -31,10 +32,7 @@ void Tms::Show() {
     port->setColumnWidth(1, port->width() - 100);
     const QString values[3] = {mode, fan, sens};
     for (int row = 0; row < 3; ++row) {
-      auto* label = new QTableWidgetItem(QString::fromUtf8(LABELS[row]));
-      label->setFlags(Qt::ItemFlags());
-      label->setBackground(MENU);
-      port->setItem(row, 0, label);
+      port->setItem(row, 0, LabelCell(QString::fromUtf8(LABELS[row])));
       port->setItem(row, 1, new QTableWidgetItem(values[row]));
     }
   } catch (...) {

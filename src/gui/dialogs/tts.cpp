@@ -10,6 +10,7 @@
 #include "core/formats/option_string.h"
 #include "core/formats/speech_option.h"
 #include "gui/app/appearance.h"
+#include "gui/app/cells.h"
 #include "core/model/project.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
@@ -22,13 +23,6 @@ const QString kKind = QStringLiteral("tts");
 QChar MaskCharacter(const QWidget* widget) {
   const QStyle* style = widget ? widget->style() : QApplication::style();
   return QChar(style->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, widget));
-}
-
-QTableWidgetItem* Label(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setFlags(Qt::ItemFlags());
-  item->setBackground(MENU);
-  return item;
 }
 
 }  // namespace
@@ -81,7 +75,7 @@ void Tts::Show() {
     port->setColumnWidth(1, port->width() - 60 - 15);
     const QStringList& keys = speech_option::RowKeys();
     for (int row = 0; row < keys.size(); ++row) {
-      port->setItem(row, 0, Label(keys[row]));
+      port->setItem(row, 0, LabelCell(keys[row]));
       port->setItem(row, 1, new QTableWidgetItem());
     }
     const speech_option::Read read = speech_option::ReadPayload(para);

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 
 #include "gui/app/appearance.h"
+#include "gui/app/cells.h"
 #include "gui/link/threads.h"
 #include "gui/main/main_window.h"
 #include "gui/app/instances.h"
@@ -54,12 +55,6 @@ QLineEdit* KnxIp() {
   return W<QLineEdit>(window, "KNX_IP");
 }
 
-QTableWidgetItem* Label(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setFlags(Qt::NoItemFlags);
-  item->setBackground(MENU);
-  return item;
-}
 }  // namespace
 
 Knx::Knx() {
@@ -96,14 +91,11 @@ void Knx::Show() {
     const int width = port->width() / 2 - 1;
     port->setColumnWidth(0, width);
     port->setColumnWidth(1, width);
-    port->setItem(0, 0, Label(QStringLiteral("KNX bus")));
-    port->setItem(0, 1, Label(QStringLiteral("IP")));
+    port->setItem(0, 0, LabelCell(QStringLiteral("KNX bus")));
+    port->setItem(0, 1, LabelCell(QStringLiteral("IP")));
     port->setItem(1, 0, new QTableWidgetItem(TP));
     if (TP == QLatin1String("TP") || TP == QLatin1String("TP Server")) {
-      auto* address = new QTableWidgetItem(QString());
-      address->setBackground(QColor(244, 244, 244));
-      address->setFlags(Qt::NoItemFlags);
-      port->setItem(1, 1, address);
+      port->setItem(1, 1, LockedCell(QString()));
     } else {
       auto* address = new QTableWidgetItem(IP);
       address->setBackground(QColor(255, 255, 255));

@@ -5,6 +5,7 @@
 #include <QTableWidget>
 
 #include "gui/app/appearance.h"
+#include "gui/app/cells.h"
 #include "gui/main/main_window.h"
 #include "core/base/state.h"
 
@@ -19,15 +20,6 @@ QString PortCellText(const QString& field) { return field.section(QLatin1Char('|
 namespace {
 
 const char* const kFields[6] = {"SET", "STATE", "OPT", "MIN", "MAX", "STEP"};
-const QColor kGrey(244, 244, 244);
-
-// Header and name cells: the MENU background, not selectable, not editable.
-QTableWidgetItem* Label(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setFlags(Qt::ItemFlags());
-  item->setBackground(MENU);
-  return item;
-}
 
 }  // namespace
 
@@ -46,21 +38,20 @@ void Main::Port_Draw() {
   port->setRowCount(static_cast<int>(inst.size()) + 1);
 
   // The family's last type in library order names the header row.
+  std::optional<QString> family;
   for (auto it = DEVICES.begin(); it != DEVICES.end(); ++it)
-    if (Field(it.value(), "CODE") == base) port->setItem(0, 0, new QTableWidgetItem(Q(it.key())));
-  QTableWidgetItem* corner = port->item(0, 0);
-  if (!corner) throw Error(QStringLiteral("no device type has the code '%1'").arg(base));
-  corner->setFlags(Qt::ItemFlags());
-  corner->setBackground(MENU);
+    if (Field(it.value(), "CODE") == base) family = Q(it.key());
+  if (!family) throw Error(QStringLiteral("no device type has the code '%1'").arg(base));
+  port->setItem(0, 0, LabelCell(*family));
 
   const Ordered& captions = CODE.at(S(base));
   for (int column = 1; column <= 6; ++column)
-    port->setItem(0, column, Label(Field(captions, kFields[column - 1])));
+    port->setItem(0, column, LabelCell(Field(captions, kFields[column - 1])));
 
   int row = 1;
   for (auto it = inst.begin(); it != inst.end(); ++it, ++row) {
     const QString name = Q(it.key());
-    port->setItem(row, 0, Label(name));
+    port->setItem(row, 0, LabelCell(name));
     for (int column = 1; column <= 6; ++column) {
       const char* key = kFields[column - 1];
       auto* cell = new QTableWidgetItem(PortCellText(Field(it.value(), key)));
@@ -68,10 +59,7 @@ void Main::Port_Draw() {
       // Looked up after the cell is put: a parameter without template keeps its first value shown.
       const Ordered* templ = LibraryTemplate(name, &base);
       if (!templ) throw Error(QStringLiteral("no template for parameter '%1'").arg(name));
-      if (Field(*templ, key).isEmpty()) {
-        cell->setFlags(Qt::ItemFlags());
-        cell->setBackground(kGrey);
-      }
+      if (Field(*templ, key).isEmpty()) Lock(cell);
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "core/model/page_rules.h"
 #include "core/model/room_picture.h"
 #include "gui/app/appearance.h"
+#include "gui/app/cells.h"
 #include "gui/files/file_dialog.h"
 #include "gui/main/main_window.h"
 #include "gui/app/instances.h"
@@ -27,13 +28,6 @@ constexpr qint64 kMaxPathFileBytes = 64 * 1024;
 
 QString PathFile() { return AppDataPath() + QStringLiteral("/LumoKNX.pic"); }
 QString ScratchPicture() { return AppDataPath() + QStringLiteral("/pic.png"); }
-
-QTableWidgetItem* Label(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setFlags(Qt::NoItemFlags);
-  item->setBackground(MENU);
-  return item;
-}
 
 QTableWidgetItem* YesNo(const QString& text) {
   auto* item = new QTableWidgetItem(text);
@@ -53,14 +47,14 @@ void StartDeviceTable(QTableWidget* port) {
   port->clear();
   SetWidths(port, page_rules::DeviceWidths(port->width()));
   port->setRowCount(1);
-  port->setItem(0, 0, Label(QStringLiteral("устройство")));
-  port->setItem(0, 1, Label(QStringLiteral("отображать")));
+  port->setItem(0, 0, LabelCell(QStringLiteral("устройство")));
+  port->setItem(0, 1, LabelCell(QStringLiteral("отображать")));
 }
 
 void AddDeviceRow(QTableWidget* port, const QString& name, const QString& value) {
   const int row = port->rowCount();
   port->setRowCount(row + 1);
-  port->setItem(row, 0, Label(name));
+  port->setItem(row, 0, LabelCell(name));
   port->setItem(row, 1, YesNo(value));
 }
 
@@ -279,8 +273,8 @@ void Ts::Show() {
         name->show();
         name->clear();
         SetWidths(name, page_rules::TitleWidths(name->width()));
-        name->setItem(0, 0, Label(QStringLiteral("название страницы в приложении")));
-        name->setItem(0, 1, Label(QStringLiteral("отображать")));
+        name->setItem(0, 0, LabelCell(QStringLiteral("название страницы в приложении")));
+        name->setItem(0, 1, LabelCell(QStringLiteral("отображать")));
         name->setItem(1, 0, new QTableWidgetItem(Text(page, "NAME")));
         const QString vis = Text(page, "VIS");
         name->setItem(1, 1, YesNo(vis));
@@ -313,11 +307,11 @@ void Ts::Show() {
         port->setGeometry(port->x(), name->y(), port->width(), Bottom - name->y());
         port->setRowCount(11);
         SetWidths(port, page_rules::CameraWidths(port->width()));
-        port->setItem(0, 0, Label(QStringLiteral("номер")));
-        port->setItem(0, 1, Label(QStringLiteral("mjpeg link")));
+        port->setItem(0, 0, LabelCell(QStringLiteral("номер")));
+        port->setItem(0, 1, LabelCell(QStringLiteral("mjpeg link")));
         for (int i = 1; i <= 10; ++i) {
           const std::string n = std::to_string(i);
-          port->setItem(i, 0, Label(QString::number(i)));
+          port->setItem(i, 0, LabelCell(QString::number(i)));
           // A link never stored shows empty; its key comes with its first edit.
           port->setItem(i, 1, new QTableWidgetItem(page.contains(n) ? Text(page, n) : QString()));
         }
