@@ -14,10 +14,7 @@ Kelv::Kelv()
               {2, 2, QStringLiteral("CS"), &CS}}) {
   try {
     BuildFrame(this);
-    connect(::W<QTableWidget>(this, "Port"), &QTableWidget::itemChanged, this,
-            [this](QTableWidgetItem* item) { Port_Changed(item); });
-    connect(::W<QTableWidget>(this, "Port"), &QTableWidget::clicked, this,
-            [this](const QModelIndex& index) { Port_Clicked(index); });
+    WirePort(this);
   } catch (...) {
     WriteTrace();
   }

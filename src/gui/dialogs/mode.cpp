@@ -17,8 +17,7 @@ Mode::Mode()
     : table_(this, Changing, formats::ModeNames(), {&auto_, &cool, &heat, &dry, &eco, &fan}, Widths) {
   try {
     BuildFrame(this);
-    connect(W<QTableWidget>(this, "Port"), &QTableWidget::itemChanged, this,
-            [this](QTableWidgetItem* item) { Port_Changed(item); });
+    WirePortChanges(this);
   } catch (...) {
     WriteTrace();
   }

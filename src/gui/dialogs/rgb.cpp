@@ -16,10 +16,7 @@ Rgb::Rgb()
               {3, 2, QStringLiteral("BS"), &BS}}) {
   try {
     BuildFrame(this);
-    connect(::W<QTableWidget>(this, "Port"), &QTableWidget::itemChanged, this,
-            [this](QTableWidgetItem* item) { Port_Changed(item); });
-    connect(::W<QTableWidget>(this, "Port"), &QTableWidget::clicked, this,
-            [this](const QModelIndex& index) { Port_Clicked(index); });
+    WirePort(this);
   } catch (...) {
     WriteTrace();
   }

@@ -24,10 +24,7 @@ QTableWidgetItem* Scheme(const QString& text) {
 // Unlike the other dialogs, a failure here is not caught: the start-up reports it and ends.
 Sonos::Sonos() {
   BuildFrame(this);
-  connect(W<QTableWidget>(this, "Port"), &QTableWidget::clicked, this,
-          [this](const QModelIndex& index) { Port_Clicked(index); });
-  connect(W<QTableWidget>(this, "Port"), &QTableWidget::itemChanged, this,
-          [this](QTableWidgetItem* item) { Port_Changed(item); });
+  WirePort(this);
   Type = sonos::SchemeCycle();
   connect(W<QPushButton>(this, "Copy"), &QPushButton::clicked, this, [this] { Copy_clicked(); });
   connect(W<QPushButton>(this, "Paste"), &QPushButton::clicked, this, [this] { Paste_clicked(); });

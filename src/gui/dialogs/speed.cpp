@@ -15,8 +15,7 @@ Speed::Speed()
     : table_(this, Changing, formats::SpeedNames(), {&auto_, &low, &medium, &high, &quiet, &turbo}, Widths) {
   try {
     BuildFrame(this);
-    connect(W<QTableWidget>(this, "Port"), &QTableWidget::itemChanged, this,
-            [this](QTableWidgetItem* item) { Port_Changed(item); });
+    WirePortChanges(this);
   } catch (...) {
     WriteTrace();
   }
