@@ -1,6 +1,5 @@
 #include "gui/link/find_device.h"
 
-#include <QMutexLocker>
 #include <QTcpSocket>
 
 #include "core/base/state.h"
@@ -14,8 +13,7 @@ void Find_Device::run() {
     socket.connectToHost(IP, static_cast<quint16>(kPort));
     if (socket.waitForConnected(kTimeoutMs)) {
       socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-      QMutexLocker guard(&LUMO_IP_LOCK);
-      LUMO_IP.append(IP);
+      LUMO_IP.Append(IP);
     }
     socket.abort();  // accepting is the whole test: nothing is sent or read
     sock = nullptr;

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QPushButton>
 #include <algorithm>
@@ -89,11 +88,7 @@ QStringList Probe(const QStringList& addresses) {
     Pause(100);
   }
   if (failed) throw Error(QStringLiteral("a scan probe could not be started"));
-  QStringList found;
-  {
-    QMutexLocker guard(&LUMO_IP_LOCK);
-    found = LUMO_IP;
-  }
+  QStringList found = LUMO_IP.Texts();
   std::sort(found.begin(), found.end());
   return found;
 }
@@ -108,10 +103,7 @@ void Main::Scan_Clicked() {
     scan->setEnabled(false);
     QComboBox* connections = W<QComboBox>(this, "Connections");
     connections->clear();
-    {
-      QMutexLocker guard(&LUMO_IP_LOCK);
-      LUMO_IP = QStringList();
-    }
+    LUMO_IP.Clear();
     State(QStringLiteral("Определяю сеть..."));
     const QStringList own = OwnAddress();
     if (!own.isEmpty()) {

@@ -6,7 +6,7 @@
 
 class Main;
 class QListWidget;
-struct MonitorBuffer;
+class MonitorBuffer;
 
 // The monitor drawer (`SCR`): every 50 ms one drawing step on the GUI thread, which moves the
 // waiting monitor lines into the two monitor lists.
