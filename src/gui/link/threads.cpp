@@ -176,12 +176,8 @@ void Uploader::SendBytes(const QByteArray& data) {
 void Uploader::Close() { CloseIf(nullptr); }
 
 void Uploader::CloseIf(const LinkSocket* which) {
-  std::shared_ptr<LinkSocket> s;
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (which && sock_.get() != which) return;  // replaced meanwhile: the new link stays
-    s = std::exchange(sock_, nullptr);
-  }
+  const std::shared_ptr<LinkSocket> s = Detach(which);
+  if (which && !s) return;  // replaced meanwhile: the new link stays
   // Wakes a receive waiting in the connection thread; the socket goes with the last user.
   if (s) s->Shutdown();
   try {
