@@ -9,8 +9,8 @@
 #include <QListWidget>
 #include <QTcpServer>
 #include <QTest>
-#include <functional>
 #include <memory>
+#include <thread>
 
 #include "core/link/monitor_buffer.h"
 #include "gui/link/threads.h"
@@ -175,19 +175,14 @@ TEST(Threads, HandedOverCallsRunWithTheirReceiverOnly) {
     auto receiver = std::make_unique<QObject>();
     QStringList ran;
     bool onGui = true;
-    struct Worker : QThread {
-      std::function<void()> body;
-      void run() override { body(); }
-    } worker;
-    worker.body = [&] {
+    std::thread worker([&] {
       for (const char* step : {"first", "second"})
         OnGuiThread(receiver.get(), [&ran, &onGui, step] {
           onGui = onGui && IsGuiThread();
           ran << QString::fromLatin1(step);
         });
-    };
-    worker.start();
-    ASSERT_TRUE(worker.wait(2000));
+    });
+    worker.join();
     EXPECT_TRUE(ran.isEmpty()) << "nothing runs on the worker itself";
     if (c.receiverGoesFirst) receiver.reset();
     QTest::qWait(50);

@@ -47,5 +47,12 @@ void SharedTexts::Clear() {
 
 QStringList SharedTexts::Texts() const {
   std::lock_guard<std::mutex> guard(lock_);
-  return texts_;
+  return UnsharedCopy(texts_);
+}
+
+QStringList UnsharedCopy(const QStringList& list) {
+  QStringList copy;
+  copy.reserve(list.size());
+  for (const QString& text : list) copy.append(text);
+  return copy;
 }

@@ -40,6 +40,10 @@ class SharedTexts {
   QStringList texts_;
 };
 
+// A copy with a list storage of its own, for a list that another thread goes on growing under
+// its lock: the copy shares no storage whose reference count that thread would read unlocked.
+QStringList UnsharedCopy(const QStringList& list);
+
 extern SharedTexts LUMO_IP;             // controllers found by the current scan
 extern std::atomic<int> SCAN;           // scan probes still running
 extern std::optional<QString> SEL_FIRST;  // "cn" or "dl"; none until the first Connect or Dl

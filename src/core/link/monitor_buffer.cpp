@@ -1,5 +1,7 @@
 #include "core/link/monitor_buffer.h"
 
+#include "core/base/state.h"
+
 MonitorBuffer KNX_BUFF;
 MonitorBuffer LUMO_BUFF;
 
@@ -77,5 +79,5 @@ QStringList MonitorBuffer::Take(int max) {
 
 QStringList MonitorBuffer::Waiting() const {
   std::lock_guard<std::mutex> guard(lock_);
-  return lines_;
+  return UnsharedCopy(lines_);
 }

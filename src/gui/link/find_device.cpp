@@ -6,6 +6,10 @@
 
 Find_Device::Find_Device(const QString& ip) : IP(ip) {}
 
+// The attempt's end comes before the probe goes, also for ThreadSanitizer, which does not see
+// QThread's own finish and wait.
+Find_Device::~Find_Device() { std::lock_guard<std::mutex> guard(end_); }
+
 void Find_Device::run() {
   {
     QTcpSocket socket;
@@ -19,6 +23,13 @@ void Find_Device::run() {
     sock = nullptr;
   }
   LowerScanCount();
+  std::lock_guard<std::mutex> guard(end_);
+  ended_ = true;
+}
+
+bool Find_Device::Ended() const {
+  std::lock_guard<std::mutex> guard(end_);
+  return ended_;
 }
 
 void LowerScanCount() {

@@ -60,6 +60,8 @@ struct Screen::Monitor {
 
 Screen::Screen() = default;
 
+Screen::~Screen() { std::lock_guard<std::mutex> guard(end_); }
+
 void Screen::run() {
   while (ACTIVE) {
     msleep(50);
@@ -71,6 +73,7 @@ void Screen::run() {
       if (ACTIVE) Draw();
     });
   }
+  std::lock_guard<std::mutex> guard(end_);
 }
 
 void Screen::Draw() {

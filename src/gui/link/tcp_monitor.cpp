@@ -16,6 +16,10 @@ constexpr int kReceiveWaitMs = 250;
 MonitorSocket::MonitorSocket(int port, MonitorEncoding encoding, MonitorBuffer& buffer, int pauseBeforeMs)
     : PORT(port), encoding_(encoding), buffer_(buffer), pauseBeforeMs_(pauseBeforeMs) {}
 
+// The thread's last touch of the socket comes before the socket goes, also for
+// ThreadSanitizer, which does not see QThread's own finish and wait.
+MonitorSocket::~MonitorSocket() { std::lock_guard<std::mutex> guard(lock_); }
+
 TCP_Knx::TCP_Knx() : MonitorSocket(17103, MonitorEncoding::Utf8, KNX_BUFF, 0) {}
 
 TCP_Lumo::TCP_Lumo() : MonitorSocket(17104, MonitorEncoding::Cp1251, LUMO_BUFF, 100) {}

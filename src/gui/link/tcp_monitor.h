@@ -21,6 +21,8 @@ class MonitorSocket : public QThread {
   Q_OBJECT
 
  public:
+  ~MonitorSocket() override;
+
   std::atomic<int> ACTIVE{1};
   const int PORT;
   // Bytes of a line not yet complete; the monitor's own thread only.

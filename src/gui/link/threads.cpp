@@ -35,6 +35,10 @@ void RememberAddress(const QString& ip) {
 
 Uploader::Uploader() = default;
 
+// The thread's last touch of the link comes before the link goes, also for ThreadSanitizer,
+// which does not see QThread's own finish and wait.
+Uploader::~Uploader() { std::lock_guard<std::mutex> guard(lock_); }
+
 std::shared_ptr<LinkSocket> Uploader::Current() const {
   std::lock_guard<std::mutex> guard(lock_);
   return sock_;

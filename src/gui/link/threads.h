@@ -28,6 +28,7 @@ class Uploader : public QThread {
 
  public:
   Uploader();
+  ~Uploader() override;
 
   std::atomic<int> ACTIVE{1};
   int PORT = 17117;
