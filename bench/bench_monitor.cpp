@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QListWidget>
-#include <QMutexLocker>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
@@ -95,10 +94,7 @@ void BM_KnxMonitorBusyBus(benchmark::State& state) {
     main.show();
     window = &main;
     try {
-      std::shared_ptr<LinkSocket> s = LinkSocket::Connect(kHost, 17117, 2000);
-      QMutexLocker guard(&uploader.lock);
-      uploader.IP = kHost;
-      uploader.sock = std::move(s);
+      uploader.Attach(kHost, LinkSocket::Connect(kHost, 17117, 2000));
     } catch (...) {
       state.SkipWithError("no link to the peer");
       return;
@@ -157,10 +153,7 @@ void BM_KnxMonitorBusyBus(benchmark::State& state) {
     drawer.ACTIVE = 0;
     knx.wait(3000);
     drawer.wait(3000);
-    {
-      QMutexLocker guard(&uploader.lock);
-      uploader.sock.reset();
-    }
+    uploader.Detach();
     window = nullptr;
     UP = nullptr;
     TCP_KNX = nullptr;

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMutexLocker>
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
@@ -111,21 +110,13 @@ class Link {
   }
   bool Up(const QString& host) {
     try {
-      std::shared_ptr<LinkSocket> s = LinkSocket::Connect(host, 17117, 2000);
-      QMutexLocker guard(&uploader_.lock);
-      uploader_.IP = host;
-      uploader_.sock = std::move(s);
+      uploader_.Attach(host, LinkSocket::Connect(host, 17117, 2000));
       return true;
     } catch (...) {
       return false;
     }
   }
-  void Down() {
-    std::shared_ptr<LinkSocket> s;
-    QMutexLocker guard(&uploader_.lock);
-    s = std::move(uploader_.sock);
-    uploader_.sock.reset();
-  }
+  void Down() { uploader_.Detach(); }
 
  private:
   Uploader uploader_;

@@ -40,7 +40,7 @@ TEST_F(LinkTest, AddressesThatDoNotSplitIntoFourPartsChangeNothing) {
     EXPECT_EQ(SEL_FIRST, QStringLiteral("cn"));
     EXPECT_EQ(Status(), "vorher");
     EXPECT_FALSE(uploader->Linked());
-    EXPECT_FALSE(uploader->IP.has_value());
+    EXPECT_FALSE(uploader->IP().has_value());
   }
 }
 
@@ -59,7 +59,7 @@ TEST_F(LinkTest, FailedConnectsShowTheErrorAndKeepTheStoredAddress) {
     ConnectTo(address);
     EXPECT_EQ(Status(), QStringLiteral("Ошибка подключения"));
     EXPECT_FALSE(uploader->Linked());
-    EXPECT_EQ(uploader->IP, address);
+    EXPECT_EQ(uploader->IP(), address);
     EXPECT_TRUE(::W<QPushButton>(main.get(), "Connect")->isEnabled());
     EXPECT_FALSE(::W<QPushButton>(main.get(), "Disconnect")->isEnabled());
     EXPECT_EQ(ReadFile(stored), "127.0.0.77");
@@ -299,7 +299,7 @@ TEST_F(LinkTest, DisconnectAndSendsWhileDown) {
   QTest::mouseClick(::W<QPushButton>(main.get(), "Disconnect"), Qt::LeftButton);
   EXPECT_FALSE(uploader->Linked());
   EXPECT_EQ(Status(), QStringLiteral("Отключен"));
-  EXPECT_EQ(uploader->IP, ip);
+  EXPECT_EQ(uploader->IP(), ip);
   ASSERT_TRUE(WaitUntil([&] { return PeerLog().value("eof").toInt() == 1; }));
   // A second close shows nothing new but switches the controls again.
   State(QStringLiteral("x"));

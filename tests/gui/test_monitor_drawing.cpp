@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QMutexLocker>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -22,10 +21,7 @@ using monitor_peer::Eventually;
 
 namespace {
 
-QStringList Waiting(MonitorBuffer& b) {
-  QMutexLocker guard(&b.lock);
-  return b.lines;
-}
+QStringList Waiting(MonitorBuffer& b) { return b.Waiting(); }
 
 QString Name(const QBrush& brush) { return brush.style() == Qt::NoBrush ? QStringLiteral("default") : brush.color().name(); }
 
@@ -33,15 +29,15 @@ class DrawTest : public tree::MainTest {
  protected:
   void SetUp() override {
     tree::MainTest::SetUp();
-    for (MonitorBuffer* b : {&KnxBuffer(), &LumoBuffer()}) {
-      DiscardLines(*b);
-      TakeClearRequest(*b);
+    for (MonitorBuffer* b : {&KNX_BUFF, &LUMO_BUFF}) {
+      b->Discard();
+      b->TakeClearRequest();
     }
     Make();
     Sample();
   }
   void TearDown() override {
-    for (MonitorBuffer* b : {&KnxBuffer(), &LumoBuffer()}) DiscardLines(*b);
+    for (MonitorBuffer* b : {&KNX_BUFF, &LUMO_BUFF}) b->Discard();
     tree::MainTest::TearDown();
   }
   QListWidget* Knx() { return List("KNX_Tcp"); }
@@ -89,8 +85,8 @@ TEST_F(DrawTest, ColoursAndShownTextByTheMarkerTables) {
     SCOPED_TRACE(c.line);
     Knx()->clear();
     Lumo()->clear();
-    AppendLines(KnxBuffer(), {QString::fromUtf8(c.line)});
-    AppendLines(LumoBuffer(), {QString::fromUtf8(c.line)});
+    KNX_BUFF.Append({QString::fromUtf8(c.line)});
+    LUMO_BUFF.Append({QString::fromUtf8(c.line)});
     screen_.Draw();
     ASSERT_EQ(Knx()->count(), 1);
     ASSERT_EQ(Lumo()->count(), 1);
@@ -104,10 +100,10 @@ TEST_F(DrawTest, ColoursAndShownTextByTheMarkerTables) {
 }
 
 TEST_F(DrawTest, LinesAppearInTheOrderTheyArrived) {
-  AppendLines(KnxBuffer(), {"first", "second", "third"});
+  KNX_BUFF.Append({"first", "second", "third"});
   screen_.Draw();
   EXPECT_EQ(Texts(Knx()), (QStringList{"first", "second", "third"}));
-  AppendLines(KnxBuffer(), {"fourth"});
+  KNX_BUFF.Append({"fourth"});
   screen_.Draw();  // the trim step comes first
   EXPECT_EQ(Knx()->count(), 3);
   screen_.Draw();
@@ -116,24 +112,24 @@ TEST_F(DrawTest, LinesAppearInTheOrderTheyArrived) {
 
 // A busy bus: a step takes a batch of waiting lines, so the list keeps up and stays in order.
 TEST_F(DrawTest, AStepMovesABatchOfWaitingLines) {
-  AppendLines(KnxBuffer(), Lines(0, Screen::kBatch + 20));
+  KNX_BUFF.Append(Lines(0, Screen::kBatch + 20));
   screen_.Draw();
   EXPECT_EQ(Knx()->count(), Screen::kBatch);
-  EXPECT_EQ(Waiting(KnxBuffer()).size(), 20);
+  EXPECT_EQ(Waiting(KNX_BUFF).size(), 20);
   screen_.Draw();  // trim and scroll
   EXPECT_EQ(Knx()->count(), Screen::kKeep);
   EXPECT_EQ(Knx()->item(Screen::kKeep - 1)->text(), QStringLiteral("line %1").arg(Screen::kBatch - 1));
   screen_.Draw();
   EXPECT_EQ(Knx()->item(Knx()->count() - 1)->text(), QStringLiteral("line %1").arg(Screen::kBatch + 19));
-  EXPECT_TRUE(Waiting(KnxBuffer()).isEmpty());
+  EXPECT_TRUE(Waiting(KNX_BUFF).isEmpty());
 }
 
 TEST_F(DrawTest, AutoScrollKeepsTheNewest300AtTheBottom) {
-  AppendLines(KnxBuffer(), Lines(0, 300));
+  KNX_BUFF.Append(Lines(0, 300));
   screen_.Draw();
   screen_.Draw();
   ASSERT_EQ(Knx()->count(), 300);
-  AppendLines(KnxBuffer(), {"new"});
+  KNX_BUFF.Append({"new"});
   screen_.Draw();
   EXPECT_EQ(Knx()->count(), 301);
   screen_.Draw();
@@ -149,9 +145,9 @@ TEST_F(DrawTest, AutoScrollOffLetsTheListGrowUntilItIsOnAgain) {
   for (auto [list, button] : {std::pair{"KNX_Tcp", "KNX_Scroll"}, std::pair{"LUMO_Tcp", "LUMO_Scroll"}}) {
     SCOPED_TRACE(list);
     const bool knx = QByteArray(list) == "KNX_Tcp";
-    MonitorBuffer& buffer = knx ? KnxBuffer() : LumoBuffer();
+    MonitorBuffer& buffer = knx ? KNX_BUFF : LUMO_BUFF;
     bool& scrolling = knx ? M().KNX_IsScroll : M().LUMO_IsScroll;
-    AppendLines(buffer, Lines(0, 300));
+    buffer.Append(Lines(0, 300));
     screen_.Draw();
     screen_.Draw();
     ASSERT_TRUE(scrolling);
@@ -159,7 +155,7 @@ TEST_F(DrawTest, AutoScrollOffLetsTheListGrowUntilItIsOnAgain) {
     EXPECT_FALSE(scrolling);
     EXPECT_EQ(Button(button)->text(), "||");
     List(list)->scrollToTop();
-    AppendLines(buffer, Lines(300, 350));
+    buffer.Append(Lines(300, 350));
     for (int i = 0; i < 3; ++i) screen_.Draw();
     EXPECT_EQ(List(list)->count(), 350);
     EXPECT_EQ(List(list)->verticalScrollBar()->value(), 0);  // the view stays where the user left it
@@ -175,14 +171,14 @@ TEST_F(DrawTest, AutoScrollOffLetsTheListGrowUntilItIsOnAgain) {
 }
 
 TEST_F(DrawTest, ClearButtonsEmptyTheListAndWaitingLinesFollow) {
-  AppendLines(KnxBuffer(), {"a", "b"});
-  AppendLines(LumoBuffer(), {"c"});
+  KNX_BUFF.Append({"a", "b"});
+  LUMO_BUFF.Append({"c"});
   screen_.Draw();
-  AppendLines(KnxBuffer(), {"waiting"});
+  KNX_BUFF.Append({"waiting"});
   QTest::mouseClick(Button("KNX_Clear"), Qt::LeftButton);
   EXPECT_EQ(Knx()->count(), 0);
   EXPECT_EQ(Lumo()->count(), 1);
-  EXPECT_EQ(Waiting(KnxBuffer()), QStringList{"waiting"});
+  EXPECT_EQ(Waiting(KNX_BUFF), QStringList{"waiting"});
   QTest::mouseClick(Button("LUMO_Clear"), Qt::LeftButton);
   EXPECT_EQ(Lumo()->count(), 0);
   screen_.Draw();  // trims first
@@ -192,11 +188,11 @@ TEST_F(DrawTest, ClearButtonsEmptyTheListAndWaitingLinesFollow) {
 
 // A new connection asks for the list to be emptied before any of its lines is drawn.
 TEST_F(DrawTest, ClearRequestEmptiesTheListFirst) {
-  AppendLines(KnxBuffer(), {"old connection"});
-  AppendLines(LumoBuffer(), {"event"});
+  KNX_BUFF.Append({"old connection"});
+  LUMO_BUFF.Append({"event"});
   screen_.Draw();
-  RestartLines(KnxBuffer());
-  AppendLines(KnxBuffer(), {"new connection"});
+  KNX_BUFF.Restart();
+  KNX_BUFF.Append({"new connection"});
   screen_.KNX = false;
   screen_.Draw();
   EXPECT_EQ(Texts(Knx()), QStringList{"new connection"});
@@ -205,32 +201,32 @@ TEST_F(DrawTest, ClearRequestEmptiesTheListFirst) {
 
 // Over the bound lines are dropped; one line tells how many, where they went missing.
 TEST_F(DrawTest, WaitingLinesAreBoundedAndLossesAreShown) {
-  AppendLines(KnxBuffer(), Lines(0, kMaxWaitingLines + 7));
-  EXPECT_EQ(Waiting(KnxBuffer()).size(), kMaxWaitingLines);
+  KNX_BUFF.Append(Lines(0, kMaxWaitingLines + 7));
+  EXPECT_EQ(Waiting(KNX_BUFF).size(), kMaxWaitingLines);
   // Drained while the bus is quiet: the note comes last.
   QStringList drawn;
-  while (!Waiting(KnxBuffer()).isEmpty()) drawn += TakeLines(KnxBuffer(), Screen::kBatch);
+  while (!Waiting(KNX_BUFF).isEmpty()) drawn += KNX_BUFF.Take(Screen::kBatch);
   ASSERT_EQ(drawn.size(), kMaxWaitingLines + 1);
   EXPECT_EQ(drawn[kMaxWaitingLines - 1], QStringLiteral("line %1").arg(kMaxWaitingLines - 1));
   EXPECT_EQ(drawn.last(), "Потеряно строк: 7");
   // A line arriving after a loss comes after its note.
-  AppendLines(KnxBuffer(), Lines(0, kMaxWaitingLines + 3));
-  TakeLines(KnxBuffer(), 10);
-  AppendLines(KnxBuffer(), {"after the loss"});
-  const QStringList rest = Waiting(KnxBuffer());
+  KNX_BUFF.Append(Lines(0, kMaxWaitingLines + 3));
+  KNX_BUFF.Take(10);
+  KNX_BUFF.Append({"after the loss"});
+  const QStringList rest = Waiting(KNX_BUFF);
   EXPECT_EQ(rest[rest.size() - 2], "Потеряно строк: 3");
   EXPECT_EQ(rest.last(), "after the loss");
   // The bound holds in characters too.
-  DiscardLines(KnxBuffer());
+  KNX_BUFF.Discard();
   const QString longLine(100000, QLatin1Char('x'));
   QStringList many;
   for (int i = 0; i < 100; ++i) many << longLine;
-  AppendLines(KnxBuffer(), many);
-  EXPECT_EQ(Waiting(KnxBuffer()).size(), int(kMaxWaitingChars / 100000));
+  KNX_BUFF.Append(many);
+  EXPECT_EQ(Waiting(KNX_BUFF).size(), int(kMaxWaitingChars / 100000));
   // The note is drawn like a line.
-  DiscardLines(KnxBuffer());
-  AppendLines(KnxBuffer(), Lines(0, kMaxWaitingLines + 1));
-  for (int i = 0; i < 200 && !Waiting(KnxBuffer()).isEmpty(); ++i) screen_.Draw();
+  KNX_BUFF.Discard();
+  KNX_BUFF.Append(Lines(0, kMaxWaitingLines + 1));
+  for (int i = 0; i < 200 && !Waiting(KNX_BUFF).isEmpty(); ++i) screen_.Draw();
   screen_.Draw();
   EXPECT_EQ(Texts(Knx()).last(), "Потеряно строк: 1");
 }
@@ -262,7 +258,7 @@ TEST_F(DrawTest, LineClickSelectsTheDeviceItNames) {
       M().Show();
       QListWidget* list = List(listName);
       list->clear();
-      AppendLines(QByteArray(listName) == "KNX_Tcp" ? KnxBuffer() : LumoBuffer(), {QString::fromUtf8(c.line)});
+      (QByteArray(listName) == "KNX_Tcp" ? KNX_BUFF : LUMO_BUFF).Append({QString::fromUtf8(c.line)});
       screen_.Draw();
       ASSERT_EQ(list->count(), 1);
       ClickItem(list, list->item(0)->text());
@@ -280,7 +276,7 @@ TEST_F(DrawTest, LineClickWhileTheWindowRebuildsDoesNothing) {
   M().Model.Room_Cur = "A";
   M().Model.Device_Cur = "l1";
   M().Show();
-  AppendLines(KnxBuffer(), {"Zone2.C.p1"});
+  KNX_BUFF.Append({"Zone2.C.p1"});
   screen_.Draw();
   M().Changing = true;
   ClickItem(Knx(), "Zone2.C.p1");
@@ -292,7 +288,7 @@ TEST_F(DrawTest, LineClickWhileTheWindowRebuildsDoesNothing) {
 // The drawer's own pacing: nothing before the main window exists, then lines keep arriving.
 TEST_F(DrawTest, DrawerPacesStepsOnTheGuiThread) {
   window = nullptr;
-  AppendLines(KnxBuffer(), {"early"});
+  KNX_BUFF.Append({"early"});
   screen_.start();
   QTest::qWait(200);
   EXPECT_EQ(Knx()->count(), 0);
@@ -320,7 +316,7 @@ TEST_F(DrawTest, WholePathFromTheControllerToTheLists) {
   screen_.start();
   ASSERT_TRUE(peer.WaitFor(QStringLiteral("CONNECTED 17103"), 5000));
   ASSERT_TRUE(peer.WaitFor(QStringLiteral("CONNECTED 17104"), 5000));
-  ASSERT_TRUE(Eventually([&] { return knx.sock && lumo.sock; }));
+  ASSERT_TRUE(Eventually([&] { return knx.Connected() && lumo.Connected(); }));
   QTest::qWait(200);
   ASSERT_TRUE(peer.SendHex(17103, QStringLiteral("< Zone2.C.p1 on\n? 1/1/1 read\n").toUtf8()));
   peer.Command(QStringLiteral("{\"send\": 17104, \"text\": \"Сцена «Вечер» включена\\n\"}").toUtf8());

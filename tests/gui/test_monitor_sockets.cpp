@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QMutexLocker>
 #include <QTest>
 
 #include "core/link/monitor_buffer.h"
@@ -20,19 +19,16 @@ namespace {
 
 const QString kHost = testing_support::TestNetwork() + QStringLiteral("3.1");
 
-QStringList Waiting(MonitorBuffer& b) {
-  QMutexLocker guard(&b.lock);
-  return b.lines;
-}
+QStringList Waiting(MonitorBuffer& b) { return b.Waiting(); }
 
 // A running monitor of either kind with the link up to the peer.
 class MonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DiscardLines(KnxBuffer());
-    DiscardLines(LumoBuffer());
-    TakeClearRequest(KnxBuffer());
-    TakeClearRequest(LumoBuffer());
+    KNX_BUFF.Discard();
+    LUMO_BUFF.Discard();
+    KNX_BUFF.TakeClearRequest();
+    LUMO_BUFF.TakeClearRequest();
     peer_ = std::make_unique<Peer>(kHost);
     ASSERT_TRUE(peer_->Ready()) << "the monitor peer did not start on " << kHost.toStdString();
   }
@@ -53,9 +49,9 @@ class MonitorTest : public ::testing::Test {
     lumo_.start();
     ASSERT_TRUE(peer_->WaitFor(QStringLiteral("CONNECTED 17103"), 5000));
     ASSERT_TRUE(peer_->WaitFor(QStringLiteral("CONNECTED 17104"), 5000));
-    ASSERT_TRUE(Eventually([&] { return knx_.sock != nullptr && lumo_.sock != nullptr; }));
-    EXPECT_TRUE(TakeClearRequest(KnxBuffer()));
-    EXPECT_TRUE(TakeClearRequest(LumoBuffer()));
+    ASSERT_TRUE(Eventually([&] { return knx_.Connected() && lumo_.Connected(); }));
+    EXPECT_TRUE(KNX_BUFF.TakeClearRequest());
+    EXPECT_TRUE(LUMO_BUFF.TakeClearRequest());
   }
 
   std::unique_ptr<Peer> peer_;
@@ -72,7 +68,7 @@ TEST_F(MonitorTest, StayClosedWhileTheLinkIsDown) {
   QTest::qWait(500);
   EXPECT_EQ(peer_->Count(QStringLiteral("CONNECTED 17103")), 0);
   EXPECT_EQ(peer_->Count(QStringLiteral("CONNECTED 17104")), 0);
-  EXPECT_EQ(knx_.sock, nullptr);
+  EXPECT_FALSE(knx_.Connected());
 }
 
 // Each step is one receive; `after` is what waits once that receive is in.
@@ -98,29 +94,29 @@ TEST_F(MonitorTest, ReceivesBecomeWholeLinesInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DiscardLines(KnxBuffer());
+    KNX_BUFF.Discard();
     for (const Step& step : c.steps) {
       ASSERT_TRUE(peer_->SendHex(17103, step.bytes));
       if (step.after.isEmpty()) {
         QTest::qWait(300);
-        EXPECT_EQ(Waiting(KnxBuffer()), QStringList());
+        EXPECT_EQ(Waiting(KNX_BUFF), QStringList());
       } else {
-        EXPECT_TRUE(Eventually([&] { return Waiting(KnxBuffer()) == step.after; })) << Waiting(KnxBuffer()).join('|').toStdString();
+        EXPECT_TRUE(Eventually([&] { return Waiting(KNX_BUFF) == step.after; })) << Waiting(KNX_BUFF).join('|').toStdString();
       }
     }
   }
   // None of it cost the connection.
   EXPECT_EQ(peer_->Count(QStringLiteral("DISCONNECTED 17103")), 0);
-  EXPECT_FALSE(TakeClearRequest(KnxBuffer()));
+  EXPECT_FALSE(KNX_BUFF.TakeClearRequest());
 }
 
 TEST_F(MonitorTest, ControllerEventsAreCp1251Lines) {
   Connect();
   const QString line = QStringLiteral("Событие: Гостиная.Свет включён №5 «ок»");
   peer_->Command(QStringLiteral("{\"send\": 17104, \"text\": \"%1\\n\"}").arg(line).toUtf8());
-  EXPECT_TRUE(Eventually([&] { return Waiting(LumoBuffer()) == QStringList{line}; }))
-      << Waiting(LumoBuffer()).join('|').toStdString();
-  EXPECT_EQ(Waiting(KnxBuffer()), QStringList());
+  EXPECT_TRUE(Eventually([&] { return Waiting(LUMO_BUFF) == QStringList{line}; }))
+      << Waiting(LUMO_BUFF).join('|').toStdString();
+  EXPECT_EQ(Waiting(KNX_BUFF), QStringList());
 }
 
 // Bytes that are no text of the monitor's encoding end the connection; it is opened again,
@@ -139,13 +135,13 @@ TEST_F(MonitorTest, UndecodableLineReopensThatMonitorOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int other = c.port == 17103 ? 17104 : 17103;
-    MonitorBuffer& mine = c.port == 17103 ? KnxBuffer() : LumoBuffer();
-    AppendLines(mine, {QStringLiteral("earlier")});
+    MonitorBuffer& mine = c.port == 17103 ? KNX_BUFF : LUMO_BUFF;
+    mine.Append({QStringLiteral("earlier")});
     peer_->Forget();
     ASSERT_TRUE(peer_->SendHex(c.port, c.bytes));
     ASSERT_TRUE(peer_->WaitFor(QStringLiteral("DISCONNECTED %1").arg(c.port), 4000));
     ASSERT_TRUE(peer_->WaitFor(QStringLiteral("CONNECTED %1").arg(c.port), 4000));
-    EXPECT_TRUE(Eventually([&] { return TakeClearRequest(mine); }));
+    EXPECT_TRUE(Eventually([&] { return mine.TakeClearRequest(); }));
     EXPECT_EQ(Waiting(mine), QStringList());
     EXPECT_EQ(peer_->Count(QStringLiteral("DISCONNECTED %1").arg(other)), 0);
   }
@@ -179,13 +175,13 @@ TEST_F(MonitorTest, PendingTextIsBoundedInCharacters) {
 TEST_F(MonitorTest, LinkDownClosesBothMonitors) {
   Connect();
   ASSERT_TRUE(peer_->SendHex(17103, "one\n"));
-  EXPECT_TRUE(Eventually([&] { return Waiting(KnxBuffer()) == QStringList{"one"}; }));
+  EXPECT_TRUE(Eventually([&] { return Waiting(KNX_BUFF) == QStringList{"one"}; }));
   link_->Down();
   EXPECT_TRUE(peer_->WaitFor(QStringLiteral("DISCONNECTED 17103"), 2500));
   EXPECT_TRUE(peer_->WaitFor(QStringLiteral("DISCONNECTED 17104"), 2500));
-  EXPECT_TRUE(Eventually([&] { return Waiting(KnxBuffer()).isEmpty(); }, 2000));
-  EXPECT_FALSE(TakeClearRequest(KnxBuffer()));
-  EXPECT_FALSE(TakeClearRequest(LumoBuffer()));
+  EXPECT_TRUE(Eventually([&] { return Waiting(KNX_BUFF).isEmpty(); }, 2000));
+  EXPECT_FALSE(KNX_BUFF.TakeClearRequest());
+  EXPECT_FALSE(LUMO_BUFF.TakeClearRequest());
   QTest::qWait(300);
   EXPECT_EQ(peer_->Count(QStringLiteral("CONNECTED 17103")), 1);
   for (const QString& e : peer_->Events()) EXPECT_FALSE(e.startsWith(QLatin1String("COMMAND"))) << e.toStdString();
@@ -204,7 +200,7 @@ TEST_F(MonitorTest, ReconnectToAnotherControllerMovesBothMonitors) {
   EXPECT_TRUE(other.WaitFor(QStringLiteral("CONNECTED 17104"), 5000));
   EXPECT_TRUE(peer_->WaitFor(QStringLiteral("DISCONNECTED 17103"), 3000));
   EXPECT_TRUE(peer_->WaitFor(QStringLiteral("DISCONNECTED 17104"), 3000));
-  EXPECT_TRUE(Eventually([&] { return TakeClearRequest(KnxBuffer()); }));
+  EXPECT_TRUE(Eventually([&] { return KNX_BUFF.TakeClearRequest(); }));
   EXPECT_EQ(peer_->Count(QStringLiteral("CONNECTED 17103")), 0);
   knx_.ACTIVE = 0;
   lumo_.ACTIVE = 0;
@@ -217,8 +213,8 @@ TEST_F(MonitorTest, ControllerClosingTheKnxPortReopensOnlyIt) {
   peer_->Forget();
   ASSERT_TRUE(peer_->CloseClient(17103));
   EXPECT_TRUE(peer_->WaitFor(QStringLiteral("CONNECTED 17103"), 4000));
-  EXPECT_TRUE(Eventually([&] { return TakeClearRequest(KnxBuffer()); }));
-  EXPECT_FALSE(TakeClearRequest(LumoBuffer()));
+  EXPECT_TRUE(Eventually([&] { return KNX_BUFF.TakeClearRequest(); }));
+  EXPECT_FALSE(LUMO_BUFF.TakeClearRequest());
   EXPECT_EQ(peer_->Count(QStringLiteral("CONNECTED 17104")), 0);
 }
 

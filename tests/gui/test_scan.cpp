@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QMutexLocker>
 #include <QPushButton>
 #include <QTimer>
 
@@ -80,8 +79,7 @@ TEST_F(ScanTest, FindsListeningHostsInTextOrderOnItsOwnNetworkOnly) {
   EXPECT_EQ(probed.first(), n + "1");
   EXPECT_EQ(probed.last(), n + "255");
   for (int i = 0; i < probed.size(); ++i) EXPECT_EQ(probed[i], n + QString::number(i + 1));
-  QMutexLocker guard(&LUMO_IP_LOCK);
-  EXPECT_EQ(LUMO_IP.size(), 3);
+  EXPECT_EQ(LUMO_IP.Texts().size(), 3);
 }
 
 // A second scan starts empty: it does not add to the first one's results.
@@ -96,8 +94,7 @@ TEST_F(ScanTest, SecondScanStartsFromNothing) {
   EXPECT_EQ(Entries(), QStringList());
   EXPECT_EQ(Status(), "Устройств не найдено");
   EXPECT_EQ(Address()->text(), "");  // the emptied list's text
-  QMutexLocker guard(&LUMO_IP_LOCK);
-  EXPECT_TRUE(LUMO_IP.isEmpty());
+  EXPECT_TRUE(LUMO_IP.Texts().isEmpty());
 }
 
 TEST_F(ScanTest, NothingFoundLeavesAnEmptyAddressAlone) {
@@ -112,17 +109,14 @@ TEST_F(ScanTest, UnknownOwnAddressEndsTheScanBeforeAnyProbe) {
   for (const char* own : {"", "300.1.2.3", "10.0.0", "a.b.c.d"}) {
     SCOPED_TRACE(own);
     platform_.answers = QStringList{QString::fromLatin1(own)};
-    {
-      QMutexLocker guard(&LUMO_IP_LOCK);
-      LUMO_IP = QStringList{"stale"};
-    }
+    LUMO_IP.Clear();
+    LUMO_IP.Append("stale");
     const QStringList before = LastScanAddresses();
     Scan();
     EXPECT_EQ(Status(), "Определяю сеть...");
     EXPECT_EQ(Entries(), QStringList());
     EXPECT_EQ(LastScanAddresses(), before);
-    QMutexLocker guard(&LUMO_IP_LOCK);
-    EXPECT_TRUE(LUMO_IP.isEmpty());
+    EXPECT_TRUE(LUMO_IP.Texts().isEmpty());
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/state.h"
+#include "core/link/monitor_buffer.h"
 #include "gui/app/appearance.h"
 
 TEST(SharedState, ColoursAndInitialValues) {
@@ -19,7 +20,7 @@ TEST(SharedState, ColoursAndInitialValues) {
   EXPECT_TRUE(OPTIONS.isEmpty());
   EXPECT_FALSE(SEL_FIRST.has_value());
   EXPECT_EQ(SCAN.load(), 0);
-  EXPECT_TRUE(ESF.isEmpty() && LUMO_IP.isEmpty() && KNX_BUFF.isEmpty() && LUMO_BUFF.isEmpty());
+  EXPECT_TRUE(ESF.isEmpty() && LUMO_IP.Texts().isEmpty() && KNX_BUFF.Waiting().isEmpty() && LUMO_BUFF.Waiting().isEmpty());
   EXPECT_EQ(PASS_NUM, QStringLiteral("0123456789"));
   EXPECT_EQ(PASS_L, QStringLiteral("QWERTYUIOPASDFGHJKLZXCVBNM"));
   EXPECT_EQ(PASS_l, QStringLiteral("qwertyuiopasdfghjklzxcvbnm"));

@@ -7,11 +7,12 @@
 #include "test_support.h"
 
 #include <QListWidget>
-#include <QMutexLocker>
 #include <QTcpServer>
 #include <QTest>
 #include <memory>
+#include <thread>
 
+#include "core/link/monitor_buffer.h"
 #include "gui/link/threads.h"
 #include "gui/main/main_window.h"
 #include "gui/app/instances.h"
@@ -19,16 +20,6 @@
 #include "core/base/state.h"
 
 namespace {
-
-void Push(QStringList& buffer, QMutex& lock, const QString& line) {
-  QMutexLocker guard(&lock);
-  buffer.append(line);
-}
-
-int Waiting(QStringList& buffer, QMutex& lock) {
-  QMutexLocker guard(&lock);
-  return buffer.size();
-}
 
 // A main window for the drawing steps; the window stays unpublished until a test publishes it.
 struct MainWindow {
@@ -57,19 +48,19 @@ TEST(Threads, StartValues) {
   EXPECT_FALSE(s.LUMO);
   Uploader u;
   EXPECT_EQ(u.ACTIVE, 1);
-  EXPECT_FALSE(u.IP.has_value());
+  EXPECT_FALSE(u.IP().has_value());
   EXPECT_EQ(u.PORT, 17117);
-  EXPECT_EQ(u.sock, nullptr);
-  EXPECT_TRUE(u.buff.isEmpty());
+  EXPECT_FALSE(u.Linked());
+  EXPECT_EQ(u.PendingBytes(), 0);
   TCP_Knx k;
   EXPECT_EQ(k.ACTIVE, 1);
   EXPECT_EQ(k.PORT, 17103);
-  EXPECT_EQ(k.sock, nullptr);
+  EXPECT_FALSE(k.Connected());
   EXPECT_TRUE(k.buff.isEmpty());
   TCP_Lumo l;
   EXPECT_EQ(l.ACTIVE, 1);
   EXPECT_EQ(l.PORT, 17104);
-  EXPECT_EQ(l.sock, nullptr);
+  EXPECT_FALSE(l.Connected());
   EXPECT_TRUE(l.buff.isEmpty());
   Find_Device f(QStringLiteral("127.0.0.1"));
   EXPECT_EQ(f.IP, "127.0.0.1");
@@ -101,11 +92,10 @@ TEST(Threads, DrawingStepMovesWaitingLinesInOrderOfArrival) {
   MainWindow w;
   window = w.main.get();
   Screen s;
-  KNX_BUFF.clear();
-  LUMO_BUFF.clear();
-  Push(KNX_BUFF, KNX_BUFF_LOCK, "knx 1");
-  Push(KNX_BUFF, KNX_BUFF_LOCK, "knx 2");
-  Push(LUMO_BUFF, LUMO_BUFF_LOCK, "lumo 1");
+  KNX_BUFF.Discard();
+  LUMO_BUFF.Discard();
+  KNX_BUFF.Append({"knx 1", "knx 2"});
+  LUMO_BUFF.Append({"lumo 1"});
   QListWidget* knxList = ::W<QListWidget>(w.main.get(), "KNX_Tcp");
   QListWidget* lumoList = ::W<QListWidget>(w.main.get(), "LUMO_Tcp");
   s.Draw();
@@ -128,18 +118,18 @@ TEST(Threads, DrawingStepMovesWaitingLinesInOrderOfArrival) {
 TEST(Threads, DrawerFindsNoWindowFirstAndDrawsOnceItIsPublished) {
   MainWindow w;
   window = nullptr;
-  KNX_BUFF.clear();
-  LUMO_BUFF.clear();
-  Push(KNX_BUFF, KNX_BUFF_LOCK, "Zone1.Room1.Light.1 ON");
+  KNX_BUFF.Discard();
+  LUMO_BUFF.Discard();
+  KNX_BUFF.Append({"Zone1.Room1.Light.1 ON"});
   Screen s;
   s.start();
   QTest::qWait(300);
-  EXPECT_EQ(Waiting(KNX_BUFF, KNX_BUFF_LOCK), 1);
+  EXPECT_EQ(KNX_BUFF.Waiting().size(), 1);
   QListWidget* list = ::W<QListWidget>(w.main.get(), "KNX_Tcp");
   EXPECT_EQ(list->count(), 0);
   window = w.main.get();
   EXPECT_TRUE(testing_support::Eventually([&] { return list->count() == 1; }, 2000));
-  EXPECT_EQ(Waiting(KNX_BUFF, KNX_BUFF_LOCK), 0);
+  EXPECT_EQ(KNX_BUFF.Waiting().size(), 0);
   s.ACTIVE = 0;
   EXPECT_TRUE(s.wait(2000));
   QTest::qWait(100);
@@ -150,10 +140,7 @@ TEST(Threads, ProbeAddsAnswering127AddressAndLowersTheCounter) {
   QTcpServer controller;
   if (!controller.listen(QHostAddress(QStringLiteral("127.0.0.1")), 17117))
     GTEST_SKIP() << "port 17117 on 127.0.0.1 is taken";
-  {
-    QMutexLocker guard(&LUMO_IP_LOCK);
-    LUMO_IP.clear();
-  }
+  LUMO_IP.Clear();
   struct Case {
     const char* ip;
     int scanBefore;
@@ -164,17 +151,42 @@ TEST(Threads, ProbeAddsAnswering127AddressAndLowersTheCounter) {
   // below zero.
   for (const Case c : {Case{"127.0.0.1", 2, true, 1}, Case{"127.0.0.2", 1, false, 0}, Case{"127.0.0.2", 0, false, 0}}) {
     SCOPED_TRACE(c.ip);
-    {
-      QMutexLocker guard(&LUMO_IP_LOCK);
-      LUMO_IP.clear();
-    }
+    LUMO_IP.Clear();
     SCAN = c.scanBefore;
     Find_Device probe(QString::fromLatin1(c.ip));
     probe.start();
     ASSERT_TRUE(probe.wait(5000));
-    QMutexLocker guard(&LUMO_IP_LOCK);
-    EXPECT_EQ(LUMO_IP.contains(QString::fromLatin1(c.ip)), c.found);
+    EXPECT_EQ(LUMO_IP.Texts().contains(QString::fromLatin1(c.ip)), c.found);
     EXPECT_EQ(SCAN.load(), c.scanAfter);
   }
   SCAN = 0;
+}
+
+// A call handed over from a worker runs on the GUI thread of its receiver, in order, and is
+// dropped when the receiver goes before the event loop gets to it.
+TEST(Threads, HandedOverCallsRunWithTheirReceiverOnly) {
+  struct Case {
+    const char* name;
+    bool receiverGoesFirst;
+    QStringList ran;
+  };
+  for (const Case& c : {Case{"receiver kept", false, {"first", "second"}}, Case{"receiver gone", true, {}}}) {
+    SCOPED_TRACE(c.name);
+    auto receiver = std::make_unique<QObject>();
+    QStringList ran;
+    bool onGui = true;
+    std::thread worker([&] {
+      for (const char* step : {"first", "second"})
+        OnGuiThread(receiver.get(), [&ran, &onGui, step] {
+          onGui = onGui && IsGuiThread();
+          ran << QString::fromLatin1(step);
+        });
+    });
+    worker.join();
+    EXPECT_TRUE(ran.isEmpty()) << "nothing runs on the worker itself";
+    if (c.receiverGoesFirst) receiver.reset();
+    QTest::qWait(50);
+    EXPECT_EQ(ran, c.ran);
+    EXPECT_TRUE(onGui);
+  }
 }

@@ -10,13 +10,8 @@ Ordered OPT_DEF = Ordered::object();
 Ordered OPT_SW = Ordered::object();
 QString OPTIONS;
 QStringList ESF;
-QStringList LUMO_IP;
-QMutex LUMO_IP_LOCK;
+SharedTexts LUMO_IP;
 std::atomic<int> SCAN{0};
-QStringList KNX_BUFF;
-QMutex KNX_BUFF_LOCK;
-QStringList LUMO_BUFF;
-QMutex LUMO_BUFF_LOCK;
 std::optional<QString> SEL_FIRST;
 
 const QString PASS_NUM = QStringLiteral("0123456789");
@@ -32,12 +27,32 @@ void InitSharedState(const QString& appPath) {
   MIX = Ordered::object();
   OPTIONS.clear();
   ESF.clear();
-  LUMO_IP.clear();
+  LUMO_IP.Clear();
   SCAN = 0;
-  KNX_BUFF.clear();
-  LUMO_BUFF.clear();
   OPT_DEF = Ordered::object();
   OPT_SW = Ordered::object();
   SEL_FIRST.reset();
 }
 
+
+void SharedTexts::Append(const QString& text) {
+  std::lock_guard<std::mutex> guard(lock_);
+  texts_.append(text);
+}
+
+void SharedTexts::Clear() {
+  std::lock_guard<std::mutex> guard(lock_);
+  texts_.clear();
+}
+
+QStringList SharedTexts::Texts() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return UnsharedCopy(texts_);
+}
+
+QStringList UnsharedCopy(const QStringList& list) {
+  QStringList copy;
+  copy.reserve(list.size());
+  for (const QString& text : list) copy.append(text);
+  return copy;
+}

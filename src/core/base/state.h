@@ -2,13 +2,13 @@
 // Program-wide state shared by the windows and worker threads.
 // Names follow the system's own (upper case for program-level values).
 
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <cstddef>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -118,13 +118,26 @@ extern Ordered OPT_SW;
 
 extern QString OPTIONS;                 // controller options text; GUI thread only
 extern QStringList ESF;                 // ETS address entries
-extern QStringList LUMO_IP;             // controllers found by the current scan
-extern QMutex LUMO_IP_LOCK;
+
+// Texts that several threads add to and read; every access takes the list's own lock.
+class SharedTexts {
+ public:
+  void Append(const QString& text);
+  void Clear();
+  // A copy, in the order of appending.
+  QStringList Texts() const;
+
+ private:
+  mutable std::mutex lock_;
+  QStringList texts_;
+};
+
+// A copy with a list storage of its own, for a list that another thread goes on growing under
+// its lock: the copy shares no storage whose reference count that thread would read unlocked.
+QStringList UnsharedCopy(const QStringList& list);
+
+extern SharedTexts LUMO_IP;             // controllers found by the current scan
 extern std::atomic<int> SCAN;           // scan probes still running
-extern QStringList KNX_BUFF;            // KNX monitor lines waiting to be drawn
-extern QMutex KNX_BUFF_LOCK;
-extern QStringList LUMO_BUFF;           // controller-event lines waiting to be drawn
-extern QMutex LUMO_BUFF_LOCK;
 extern std::optional<QString> SEL_FIRST;  // "cn" or "dl"; none until the first Connect or Dl
 
 extern const QString PASS_NUM;

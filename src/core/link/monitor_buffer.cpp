@@ -1,90 +1,83 @@
 #include "core/link/monitor_buffer.h"
 
-#include <QMutexLocker>
-
 #include "core/base/state.h"
 
-MonitorBuffer& KnxBuffer() {
-  static MonitorBuffer buffer{KNX_BUFF, KNX_BUFF_LOCK};
-  return buffer;
-}
-
-MonitorBuffer& LumoBuffer() {
-  static MonitorBuffer buffer{LUMO_BUFF, LUMO_BUFF_LOCK};
-  return buffer;
-}
+MonitorBuffer KNX_BUFF;
+MonitorBuffer LUMO_BUFF;
 
 QString LostLinesText(qint64 count) { return QStringLiteral("Потеряно строк: %1").arg(count); }
 
-namespace {
-bool Room(const MonitorBuffer& b, qint64 chars) {
-  return b.lines.size() < kMaxWaitingLines && b.chars + chars <= kMaxWaitingChars;
+bool MonitorBuffer::Room(qint64 chars) const {
+  return lines_.size() < kMaxWaitingLines && chars_ + chars <= kMaxWaitingChars;
 }
 
-void Keep(MonitorBuffer& b, const QString& line) {
-  b.lines.append(line);
-  b.chars += line.size();
+void MonitorBuffer::Keep(const QString& line) {
+  lines_.append(line);
+  chars_ += line.size();
 }
 
-void Forget(MonitorBuffer& b) {
-  b.lines.clear();
-  b.lost = 0;
-  b.chars = 0;
+void MonitorBuffer::Forget() {
+  lines_.clear();
+  lost_ = 0;
+  chars_ = 0;
 }
-}  // namespace
 
-void AppendLines(MonitorBuffer& buffer, const QStringList& lines) {
-  QMutexLocker guard(&buffer.lock);
+void MonitorBuffer::Append(const QStringList& lines) {
+  std::lock_guard<std::mutex> guard(lock_);
   for (const QString& line : lines) {
-    if (buffer.lost > 0) {
-      const QString note = LostLinesText(buffer.lost);
-      if (!Room(buffer, note.size())) {
-        ++buffer.lost;
+    if (lost_ > 0) {
+      const QString note = LostLinesText(lost_);
+      if (!Room(note.size())) {
+        ++lost_;
         continue;
       }
-      Keep(buffer, note);
-      buffer.lost = 0;
+      Keep(note);
+      lost_ = 0;
     }
-    if (Room(buffer, line.size()))
-      Keep(buffer, line);
+    if (Room(line.size()))
+      Keep(line);
     else
-      ++buffer.lost;
+      ++lost_;
   }
 }
 
-void DiscardLines(MonitorBuffer& buffer) {
-  QMutexLocker guard(&buffer.lock);
-  Forget(buffer);
+void MonitorBuffer::Discard() {
+  std::lock_guard<std::mutex> guard(lock_);
+  Forget();
 }
 
-void RestartLines(MonitorBuffer& buffer) {
-  QMutexLocker guard(&buffer.lock);
-  Forget(buffer);
-  buffer.clear = true;
+void MonitorBuffer::Restart() {
+  std::lock_guard<std::mutex> guard(lock_);
+  Forget();
+  clear_ = true;
 }
 
-bool TakeClearRequest(MonitorBuffer& buffer) {
-  QMutexLocker guard(&buffer.lock);
-  const bool asked = buffer.clear;
-  buffer.clear = false;
+bool MonitorBuffer::TakeClearRequest() {
+  std::lock_guard<std::mutex> guard(lock_);
+  const bool asked = clear_;
+  clear_ = false;
   return asked;
 }
 
-QStringList TakeLines(MonitorBuffer& buffer, int max) {
-  QMutexLocker guard(&buffer.lock);
+QStringList MonitorBuffer::Take(int max) {
+  std::lock_guard<std::mutex> guard(lock_);
   QStringList taken;
-  if (buffer.lines.size() <= max) {
-    taken.swap(buffer.lines);
+  if (lines_.size() <= max) {
+    taken.swap(lines_);
   } else {
-    taken = buffer.lines.mid(0, max);
-    buffer.lines.erase(buffer.lines.begin(), buffer.lines.begin() + max);
+    taken = lines_.mid(0, max);
+    lines_.erase(lines_.begin(), lines_.begin() + max);
   }
-  for (const QString& line : taken) buffer.chars -= line.size();
-  // Lines pushed by others than AppendLines are not counted in; never let the sum go below.
-  if (buffer.lines.isEmpty() || buffer.chars < 0) buffer.chars = 0;
-  if (buffer.lines.isEmpty() && buffer.lost > 0) {
-    taken.append(LostLinesText(buffer.lost));
-    buffer.lost = 0;
+  for (const QString& line : taken) chars_ -= line.size();
+  if (lines_.isEmpty()) chars_ = 0;
+  if (lines_.isEmpty() && lost_ > 0) {
+    taken.append(LostLinesText(lost_));
+    lost_ = 0;
   }
   return taken;
+}
+
+QStringList MonitorBuffer::Waiting() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return UnsharedCopy(lines_);
 }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QThread>
 #include <QWidget>
 
 #include "gui/link/on_gui_thread.h"
@@ -15,11 +14,6 @@ namespace {
 Main& MainWindow() {
   if (!window) throw Error(QStringLiteral("no main window yet"));
   return *window;
-}
-
-bool OnGui() {
-  const QCoreApplication* a = QCoreApplication::instance();
-  return a && QThread::currentThread() == a->thread();
 }
 
 // The connection controls in the order they change; `true` marks those enabled while
@@ -35,9 +29,9 @@ constexpr Control kControls[] = {
     {"KNX_Scroll", false},  {"LUMO_Scroll", false}};
 
 void SetControls(bool connected) {
-  if (!OnGui()) {
-    // From a worker thread: the GUI thread switches them, in the order asked, without waiting.
-    OnGuiThread([connected] {
+  if (!IsGuiThread()) {
+    // From a worker thread: the main window switches them, in the order asked, without waiting.
+    OnGuiThread(window, [connected] {
       try {
         SetControls(connected);
       } catch (...) {
@@ -54,8 +48,8 @@ void SetControls(bool connected) {
 }  // namespace
 
 void State(const QString& data) {
-  if (!OnGui()) {
-    OnGuiThread([data] { State(data); });
+  if (!IsGuiThread()) {
+    OnGuiThread(window, [data] { State(data); });
     return;
   }
   try {

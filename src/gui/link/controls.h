@@ -1,6 +1,7 @@
 #pragma once
 // Status line and connection controls of the main window. On the GUI thread they act at
-// once; from any other thread they are handed to the GUI thread in order, without waiting.
+// once; from any other thread they are queued to the main window in order, without waiting,
+// and go with the window if it goes first (none yet: nothing happens).
 
 #include <QString>
 

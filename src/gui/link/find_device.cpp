@@ -1,11 +1,14 @@
 #include "gui/link/find_device.h"
 
-#include <QMutexLocker>
 #include <QTcpSocket>
 
 #include "core/base/state.h"
 
 Find_Device::Find_Device(const QString& ip) : IP(ip) {}
+
+// The attempt's end comes before the probe goes, also for ThreadSanitizer, which does not see
+// QThread's own finish and wait.
+Find_Device::~Find_Device() { std::lock_guard<std::mutex> guard(end_); }
 
 void Find_Device::run() {
   {
@@ -14,13 +17,19 @@ void Find_Device::run() {
     socket.connectToHost(IP, static_cast<quint16>(kPort));
     if (socket.waitForConnected(kTimeoutMs)) {
       socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-      QMutexLocker guard(&LUMO_IP_LOCK);
-      LUMO_IP.append(IP);
+      LUMO_IP.Append(IP);
     }
     socket.abort();  // accepting is the whole test: nothing is sent or read
     sock = nullptr;
   }
   LowerScanCount();
+  std::lock_guard<std::mutex> guard(end_);
+  ended_ = true;
+}
+
+bool Find_Device::Ended() const {
+  std::lock_guard<std::mutex> guard(end_);
+  return ended_;
 }
 
 void LowerScanCount() {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <mutex>
 
 class QTcpSocket;
 
@@ -14,6 +15,7 @@ class Find_Device : public QThread {
 
  public:
   explicit Find_Device(const QString& ip);
+  ~Find_Device() override;
 
   QString IP;
   QTcpSocket* sock = nullptr;  // used by the probe's own thread only
@@ -21,8 +23,15 @@ class Find_Device : public QThread {
   static constexpr int kPort = 17117;
   static constexpr int kTimeoutMs = 3000;
 
+  // Whether the attempt has ended and the probe touches nothing of its own any more.
+  bool Ended() const;
+
  protected:
   void run() override;
+
+ private:
+  mutable std::mutex end_;
+  bool ended_ = false;  // guarded by end_
 };
 
 // Lowers SCAN by one while it is above zero, in one step against concurrent probes.

@@ -5,10 +5,9 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
-#include <QMutexLocker>
-#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "core/base/state.h"
@@ -55,22 +54,35 @@ QStringList OwnAddress() {
   return parts;
 }
 
+using Probes = std::vector<std::unique_ptr<Find_Device>>;
+
+// Probes whose attempt had not ended when their scan stopped waiting; GUI thread only. Never
+// destroyed: a probe still running at the end of the program is not waited for.
+Probes& Lingering() {
+  static Probes* const probes = new Probes();
+  return *probes;
+}
+
+// Deletes, on the GUI thread, the probes whose attempt has ended.
+void Reap(Probes& probes) {
+  probes.erase(std::remove_if(probes.begin(), probes.end(),
+                              [](const std::unique_ptr<Find_Device>& p) { return !p || (p->Ended() && p->wait(0)); }),
+               probes.end());
+}
+
 // Makes, counts and starts one probe per address and waits for them; the found addresses in
 // text order. Throws when a probe cannot be started, after the started ones have ended.
 QStringList Probe(const QStringList& addresses) {
-  std::vector<QPointer<Find_Device>> probes;
+  Reap(Lingering());
+  Probes probes;
   probes.reserve(static_cast<size_t>(addresses.size()));
   for (const QString& address : addresses) {
-    auto* probe = new Find_Device(address);
-    // A probe goes once its attempt has ended, also one still running when the wait gives up.
-    QObject::connect(probe, &QThread::finished, probe, &QObject::deleteLater);
-    probes.emplace_back(probe);
+    probes.push_back(std::make_unique<Find_Device>(address));
     QApplication::processEvents();
     ++SCAN;
   }
   bool failed = false;
-  for (size_t i = 0; i < probes.size(); ++i) {
-    Find_Device* probe = probes[i];
+  for (std::unique_ptr<Find_Device>& probe : probes) {
     if (!failed) {
       probe->start();
       // A probe that did not start is neither running nor finished; it will not count down.
@@ -80,21 +92,22 @@ QStringList Probe(const QStringList& addresses) {
     }
     // Not started: it leaves the count itself.
     LowerScanCount();
-    delete probe;
+    probe.reset();
   }
   const QDeadlineTimer deadline(Find_Device::kTimeoutMs + kWaitGraceMs);
   auto running = [&probes] {
-    return std::any_of(probes.begin(), probes.end(), [](const QPointer<Find_Device>& p) { return p && !p->isFinished(); });
+    return std::any_of(probes.begin(), probes.end(), [](const std::unique_ptr<Find_Device>& p) { return p && !p->isFinished(); });
   };
   while (SCAN > 0 && running() && !deadline.hasExpired()) {
     Pause(100);
   }
+  // A probe goes once its attempt has ended; one still running when the wait gives up goes at
+  // a later scan. Deleted here rather than by its own finished signal, whose hand-over to the
+  // GUI thread no thread checker can follow.
+  Reap(probes);
+  for (std::unique_ptr<Find_Device>& probe : probes) Lingering().push_back(std::move(probe));
   if (failed) throw Error(QStringLiteral("a scan probe could not be started"));
-  QStringList found;
-  {
-    QMutexLocker guard(&LUMO_IP_LOCK);
-    found = LUMO_IP;
-  }
+  QStringList found = LUMO_IP.Texts();
   std::sort(found.begin(), found.end());
   return found;
 }
@@ -109,10 +122,7 @@ void Main::Scan_Clicked() {
     scan->setEnabled(false);
     QComboBox* connections = W<QComboBox>(this, "Connections");
     connections->clear();
-    {
-      QMutexLocker guard(&LUMO_IP_LOCK);
-      LUMO_IP = QStringList();
-    }
+    LUMO_IP.Clear();
     State(QStringLiteral("Определяю сеть..."));
     const QStringList own = OwnAddress();
     if (!own.isEmpty()) {

@@ -3,10 +3,10 @@
 #include <QBrush>
 #include <QColor>
 #include <QListWidget>
-#include <QMetaObject>
 
 #include "core/link/monitor_buffer.h"
 #include "gui/app/appearance.h"
+#include "gui/link/on_gui_thread.h"
 #include "gui/main/main_window.h"
 #include "gui/app/designer.h"
 #include "gui/app/instances.h"
@@ -60,28 +60,28 @@ struct Screen::Monitor {
 
 Screen::Screen() = default;
 
+Screen::~Screen() { std::lock_guard<std::mutex> guard(end_); }
+
 void Screen::run() {
   while (ACTIVE) {
     msleep(50);
     // One step at a time: a busy GUI thread gets no pile of steps to work off.
     if (queued_.exchange(true)) continue;
     // Queued to this object: a step still waiting when the drawer goes is dropped with it.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          queued_ = false;
-          if (ACTIVE) Draw();
-        },
-        Qt::QueuedConnection);
+    OnGuiThread(this, [this] {
+      queued_ = false;
+      if (ACTIVE) Draw();
+    });
   }
+  std::lock_guard<std::mutex> guard(end_);
 }
 
 void Screen::Draw() {
   try {
     if (!window) return;
     Main& w = *window;
-    const Monitor knx{KnxBuffer(), "KNX_Tcp", &Main::KNX_IsScroll, &Screen::KNX, true};
-    const Monitor lumo{LumoBuffer(), "LUMO_Tcp", &Main::LUMO_IsScroll, &Screen::LUMO, false};
+    const Monitor knx{KNX_BUFF, "KNX_Tcp", &Main::KNX_IsScroll, &Screen::KNX, true};
+    const Monitor lumo{LUMO_BUFF, "LUMO_Tcp", &Main::LUMO_IsScroll, &Screen::LUMO, false};
     Step(w, knx);
     Step(w, lumo);
   } catch (...) {
@@ -91,7 +91,7 @@ void Screen::Draw() {
 
 void Screen::Step(Main& w, const Monitor& m) {
   QListWidget* list = W<QListWidget>(&w, m.list);
-  if (TakeClearRequest(m.buffer)) list->clear();
+  if (m.buffer.TakeClearRequest()) list->clear();
   bool& added = this->*m.added;
   if (w.*m.scrolling && added) {
     const int extra = list->count() - kKeep;
@@ -100,7 +100,7 @@ void Screen::Step(Main& w, const Monitor& m) {
     added = false;
     return;
   }
-  const QStringList lines = TakeLines(m.buffer, kBatch);
+  const QStringList lines = m.buffer.Take(kBatch);
   if (lines.isEmpty()) return;
   for (const QString& line : lines) list->addItem(m.knx ? MakeItem(line, kKnxMarkers) : MakeItem(line, kLumoMarkers));
   added = true;

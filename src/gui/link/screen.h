@@ -3,10 +3,11 @@
 
 #include <QThread>
 #include <atomic>
+#include <mutex>
 
 class Main;
 class QListWidget;
-struct MonitorBuffer;
+class MonitorBuffer;
 
 // The monitor drawer (`SCR`): every 50 ms one drawing step on the GUI thread, which moves the
 // waiting monitor lines into the two monitor lists.
@@ -15,6 +16,7 @@ class Screen : public QThread {
 
  public:
   Screen();
+  ~Screen() override;
 
   std::atomic<int> ACTIVE{1};
   // A line went into the KNX or controller-event list and awaits trimming and scrolling.
@@ -37,4 +39,7 @@ class Screen : public QThread {
   void Step(Main& w, const Monitor& m);
 
   std::atomic<bool> queued_{false};  // a step is handed to the GUI thread and not yet run
+  // Taken as the loop's last step and by the destructor: the loop's end comes before the
+  // drawer goes, also for ThreadSanitizer, which does not see QThread's own finish and wait.
+  std::mutex end_;
 };

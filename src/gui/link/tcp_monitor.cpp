@@ -1,10 +1,10 @@
 #include "gui/link/tcp_monitor.h"
 
-#include <QMutexLocker>
-
 #include "core/link/monitor_buffer.h"
 #include "gui/link/threads.h"
 #include "gui/app/instances.h"
+
+#include <utility>
 
 namespace {
 constexpr int kTimeoutMs = 2000;
@@ -16,9 +16,13 @@ constexpr int kReceiveWaitMs = 250;
 MonitorSocket::MonitorSocket(int port, MonitorEncoding encoding, MonitorBuffer& buffer, int pauseBeforeMs)
     : PORT(port), encoding_(encoding), buffer_(buffer), pauseBeforeMs_(pauseBeforeMs) {}
 
-TCP_Knx::TCP_Knx() : MonitorSocket(17103, MonitorEncoding::Utf8, KnxBuffer(), 0) {}
+// The thread's last touch of the socket comes before the socket goes, also for
+// ThreadSanitizer, which does not see QThread's own finish and wait.
+MonitorSocket::~MonitorSocket() { std::lock_guard<std::mutex> guard(lock_); }
 
-TCP_Lumo::TCP_Lumo() : MonitorSocket(17104, MonitorEncoding::Cp1251, LumoBuffer(), 100) {}
+TCP_Knx::TCP_Knx() : MonitorSocket(17103, MonitorEncoding::Utf8, KNX_BUFF, 0) {}
+
+TCP_Lumo::TCP_Lumo() : MonitorSocket(17104, MonitorEncoding::Cp1251, LUMO_BUFF, 100) {}
 
 // Whether the controller link is up; for a connected monitor, whether it is still the link the
 // monitor was opened for. A reconnect, perhaps to another controller, can close and reopen the
@@ -26,14 +30,12 @@ TCP_Lumo::TCP_Lumo() : MonitorSocket(17104, MonitorEncoding::Cp1251, LumoBuffer(
 bool MonitorSocket::Linked(bool connected) const {
   const Uploader* up = UP;
   if (!up) return false;
-  QMutexLocker guard(&up->lock);
-  if (!up->sock) return false;
-  return !connected || (!link_.owner_before(up->sock) && !up->sock.owner_before(link_));
+  return connected ? up->IsLink(link_) : up->Linked();
 }
 
 bool MonitorSocket::Connected() const {
-  QMutexLocker guard(&lock);
-  return sock != nullptr;
+  std::lock_guard<std::mutex> guard(lock_);
+  return sock_ != nullptr;
 }
 
 void MonitorSocket::run() {
@@ -58,13 +60,7 @@ void MonitorSocket::Open() {
   if (pauseBeforeMs_) msleep(pauseBeforeMs_);
   msleep(100);
   std::optional<QString> address;
-  if (const Uploader* up = UP) {
-    QMutexLocker guard(&up->lock);
-    if (up->sock) {
-      address = up->IP;
-      link_ = up->sock;
-    }
-  }
+  if (const Uploader* up = UP) address = up->Follow(link_);
   if (!address) return;
   std::shared_ptr<LinkSocket> opened;
   try {
@@ -74,18 +70,18 @@ void MonitorSocket::Open() {
     return;
   }
   {
-    QMutexLocker guard(&lock);
-    sock = std::move(opened);
+    std::lock_guard<std::mutex> guard(lock_);
+    sock_ = std::move(opened);
   }
   // Nothing of an earlier connection is drawn into the list of this one.
-  RestartLines(buffer_);
+  buffer_.Restart();
 }
 
 void MonitorSocket::ReceiveOnce() {
   std::shared_ptr<LinkSocket> s;
   {
-    QMutexLocker guard(&lock);
-    s = sock;
+    std::lock_guard<std::mutex> guard(lock_);
+    s = sock_;
   }
   if (!s) return;
   QByteArray chunk;
@@ -104,13 +100,13 @@ void MonitorSocket::ReceiveOnce() {
     Close();
     return;
   }
-  AppendLines(buffer_, lines);
+  buffer_.Append(lines);
   if (MonitorCharCount(buff, encoding_) > kMaxPendingChars) Close();
 }
 
 void MonitorSocket::Send(const QString& data) {
-  QMutexLocker guard(&lock);
-  if (!sock) return;
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!sock_) return;
   QByteArray bytes;
   try {
     bytes = EncodeMonitorText(data + QLatin1Char('\n'), encoding_);
@@ -118,16 +114,15 @@ void MonitorSocket::Send(const QString& data) {
     return;
   }
   // One send call; a partial write is not completed.
-  if (sock->SendSome(bytes.constData(), bytes.size(), kTimeoutMs) < 0) sock->Shutdown();
+  if (sock_->SendSome(bytes.constData(), bytes.size(), kTimeoutMs) < 0) sock_->Shutdown();
 }
 
 void MonitorSocket::Close() {
-  DiscardLines(buffer_);
+  buffer_.Discard();
   std::shared_ptr<LinkSocket> s;
   {
-    QMutexLocker guard(&lock);
-    s = std::move(sock);
-    sock.reset();
+    std::lock_guard<std::mutex> guard(lock_);
+    s = std::exchange(sock_, nullptr);
   }
   // The socket closes with its last holder, here.
 }

@@ -6,30 +6,30 @@
 // connect. No widget is touched here.
 
 #include <QByteArray>
-#include <QMutex>
 #include <QString>
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "gui/link/link_socket.h"
 #include "core/link/monitor_text.h"
 
-struct MonitorBuffer;
+class MonitorBuffer;
 
 class MonitorSocket : public QThread {
   Q_OBJECT
 
  public:
+  ~MonitorSocket() override;
+
   std::atomic<int> ACTIVE{1};
   const int PORT;
-  // The connected socket; set exactly while the monitor is connected. Guarded by `lock`,
-  // which nobody holds while connecting or receiving.
-  std::shared_ptr<LinkSocket> sock;
   // Bytes of a line not yet complete; the monitor's own thread only.
   QByteArray buff;
-  mutable QMutex lock;
 
+  // Whether the monitor is connected.
+  bool Connected() const;
   // Sends one command line ("START"...); nothing while not connected. A failed write shuts the
   // socket down, so that the waiting receive fails and the thread closes the connection.
   void Send(const QString& data);
@@ -45,13 +45,16 @@ class MonitorSocket : public QThread {
 
  private:
   bool Linked(bool connected) const;
-  bool Connected() const;
   void Open();
   void ReceiveOnce();
 
   const MonitorEncoding encoding_;
   MonitorBuffer& buffer_;
   const int pauseBeforeMs_;
+  // The connected socket; set exactly while the monitor is connected. Guarded by `lock_`,
+  // which nobody holds while connecting or receiving.
+  std::shared_ptr<LinkSocket> sock_;
+  mutable std::mutex lock_;
   // The controller link this monitor was opened for; the monitor's own thread only.
   std::weak_ptr<LinkSocket> link_;
 };

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QMutexLocker>
 #include <QSaveFile>
+#include <utility>
 
 #include "gui/app/appearance.h"
 #include "gui/link/controls.h"
@@ -35,16 +35,50 @@ void RememberAddress(const QString& ip) {
 
 Uploader::Uploader() = default;
 
+// The thread's last touch of the link comes before the link goes, also for ThreadSanitizer,
+// which does not see QThread's own finish and wait.
+Uploader::~Uploader() { std::lock_guard<std::mutex> guard(lock_); }
+
 std::shared_ptr<LinkSocket> Uploader::Current() const {
-  QMutexLocker guard(&lock);
-  return sock;
+  std::lock_guard<std::mutex> guard(lock_);
+  return sock_;
 }
 
 bool Uploader::Linked() const { return Current() != nullptr; }
 
-std::optional<QString> Uploader::Address() const {
-  QMutexLocker guard(&lock);
-  return IP;
+std::optional<QString> Uploader::IP() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return ip_;
+}
+
+int Uploader::PendingBytes() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return buff_.size();
+}
+
+std::optional<QString> Uploader::Follow(std::weak_ptr<LinkSocket>& link) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!sock_) return std::nullopt;
+  link = sock_;
+  return ip_;
+}
+
+bool Uploader::IsLink(const std::weak_ptr<LinkSocket>& link) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return sock_ && !link.owner_before(sock_) && !sock_.owner_before(link);
+}
+
+void Uploader::Attach(const QString& address, std::shared_ptr<LinkSocket> socket) {
+  std::lock_guard<std::mutex> guard(lock_);
+  ip_ = address;
+  sock_ = std::move(socket);
+  buff_.clear();
+}
+
+std::shared_ptr<LinkSocket> Uploader::Detach(const LinkSocket* which) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (which && sock_.get() != which) return nullptr;
+  return std::exchange(sock_, nullptr);
 }
 
 void Uploader::run() {
@@ -65,15 +99,15 @@ void Uploader::run() {
     QList<QByteArray> lines;
     bool overflow = false;
     {
-      QMutexLocker guard(&lock);
-      if (sock != s) continue;  // replaced or closed meanwhile: these bytes are stale
-      buff.append(chunk);
-      const int end = buff.lastIndexOf('\n');
+      std::lock_guard<std::mutex> guard(lock_);
+      if (sock_ != s) continue;  // replaced or closed meanwhile: these bytes are stale
+      buff_.append(chunk);
+      const int end = buff_.lastIndexOf('\n');
       if (end >= 0) {
-        lines = buff.left(end).split('\n');
-        buff.remove(0, end + 1);
+        lines = buff_.left(end).split('\n');
+        buff_.remove(0, end + 1);
       }
-      overflow = buff.size() > maxPending;
+      overflow = buff_.size() > maxPending;
     }
     for (const QByteArray& line : lines) {
       if (line.isEmpty()) continue;
@@ -97,7 +131,7 @@ void Uploader::run() {
 }
 
 void Uploader::Deliver(const QByteArray& plaintext) {
-  OnGuiThread([this, plaintext] {
+  OnGuiThread(this, [this, plaintext] {
     inbox_.push_back(plaintext);
     // Rcv lets pending events run; a message arriving then waits for the one in hand.
     if (applying_) return;
@@ -146,13 +180,8 @@ void Uploader::SendBytes(const QByteArray& data) {
 void Uploader::Close() { CloseIf(nullptr); }
 
 void Uploader::CloseIf(const LinkSocket* which) {
-  std::shared_ptr<LinkSocket> s;
-  {
-    QMutexLocker guard(&lock);
-    if (which && sock.get() != which) return;
-    s = std::move(sock);
-    sock.reset();
-  }
+  const std::shared_ptr<LinkSocket> s = Detach(which);
+  if (which && !s) return;  // replaced meanwhile: the new link stays
   // Wakes a receive waiting in the connection thread; the socket goes with the last user.
   if (s) s->Shutdown();
   try {
@@ -172,11 +201,10 @@ void Uploader::Connect() {
 
     std::shared_ptr<LinkSocket> old;
     {
-      QMutexLocker guard(&lock);
-      old = std::move(sock);
-      sock.reset();
-      buff.clear();
-      IP = address;
+      std::lock_guard<std::mutex> guard(lock_);
+      old = std::exchange(sock_, nullptr);
+      buff_.clear();
+      ip_ = address;
     }
     if (old) old->Shutdown();  // a reconnect: no "Отключен", the controls stay
 
@@ -191,10 +219,7 @@ void Uploader::Connect() {
       Key_Disable();
       return;
     }
-    {
-      QMutexLocker guard(&lock);
-      sock = std::move(opened);
-    }
+    Attach(address, std::move(opened));
     Key_Enable();
     RememberAddress(address);
   } catch (...) {

@@ -14,9 +14,9 @@
 #include "gui/link/screen.h"
 #include "gui/link/tcp_monitor.h"
 
-#include <QMutex>
 #include <deque>
 #include <memory>
+#include <mutex>
 
 #include "gui/link/link_socket.h"
 
@@ -28,24 +28,32 @@ class Uploader : public QThread {
 
  public:
   Uploader();
+  ~Uploader() override;
 
   std::atomic<int> ACTIVE{1};
-  // Address of the current or last connection, as typed; guarded by `lock`.
-  std::optional<QString> IP;
   int PORT = 17117;
-  // The connected socket; empty exactly while the link is down. Guarded by `lock`, which
-  // nobody holds while waiting on the network.
-  std::shared_ptr<LinkSocket> sock;
-  // Received bytes of a line not yet complete; guarded by `lock`.
-  QByteArray buff;
-  mutable QMutex lock;
 
   // A partial line longer than this is no message of ours: the link is closed.
-  qint64 maxPending = 256LL * 1024 * 1024;
+  std::atomic<qint64> maxPending{256LL * 1024 * 1024};
 
-  // For the monitor threads: whether the link is up, and the address to follow.
+  // Address of the current or last connection, as typed.
+  std::optional<QString> IP() const;
+  // Whether the link is up.
   bool Linked() const;
-  std::optional<QString> Address() const;
+  // Received bytes of a line not yet complete.
+  int PendingBytes() const;
+
+  // For the monitor threads: the address of the open link, with that link into `link`; none
+  // while the link is down.
+  std::optional<QString> Follow(std::weak_ptr<LinkSocket>& link) const;
+  // Whether `link` is still the open link.
+  bool IsLink(const std::weak_ptr<LinkSocket>& link) const;
+
+  // Makes an opened socket the link to `address`, as Connect does once connected.
+  void Attach(const QString& address, std::shared_ptr<LinkSocket> socket);
+  // Takes the link down quietly, only while `which` is still its socket (nullptr: whatever is
+  // open); the socket taken, if any, for the caller to shut down or let go.
+  std::shared_ptr<LinkSocket> Detach(const LinkSocket* which = nullptr);
 
   void Send(const QString& data);
   void SendBytes(const QByteArray& data);
@@ -62,6 +70,13 @@ class Uploader : public QThread {
   void CloseIf(const LinkSocket* which);
   void Deliver(const QByteArray& plaintext);
   void Apply(const QByteArray& data);
+
+  // Guards the three fields below; nobody holds it while waiting on the network.
+  mutable std::mutex lock_;
+  std::optional<QString> ip_;
+  // The connected socket; empty exactly while the link is down.
+  std::shared_ptr<LinkSocket> sock_;
+  QByteArray buff_;
 
   // GUI thread only: messages waiting while another one is being applied.
   std::deque<QByteArray> inbox_;
