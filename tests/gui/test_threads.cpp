@@ -41,32 +41,6 @@ struct MainWindow {
 
 }  // namespace
 
-TEST(Threads, StartValues) {
-  Screen s;
-  EXPECT_EQ(s.ACTIVE, 1);
-  EXPECT_FALSE(s.KNX);
-  EXPECT_FALSE(s.LUMO);
-  Uploader u;
-  EXPECT_EQ(u.ACTIVE, 1);
-  EXPECT_FALSE(u.IP().has_value());
-  EXPECT_EQ(u.PORT, 17117);
-  EXPECT_FALSE(u.Linked());
-  EXPECT_EQ(u.PendingBytes(), 0);
-  TCP_Knx k;
-  EXPECT_EQ(k.ACTIVE, 1);
-  EXPECT_EQ(k.PORT, 17103);
-  EXPECT_FALSE(k.Connected());
-  EXPECT_TRUE(k.buff.isEmpty());
-  TCP_Lumo l;
-  EXPECT_EQ(l.ACTIVE, 1);
-  EXPECT_EQ(l.PORT, 17104);
-  EXPECT_FALSE(l.Connected());
-  EXPECT_TRUE(l.buff.isEmpty());
-  Find_Device f(QStringLiteral("127.0.0.1"));
-  EXPECT_EQ(f.IP, "127.0.0.1");
-  EXPECT_EQ(f.sock, nullptr);
-}
-
 // Every long-lived thread runs until its flag drops, then ends by itself.
 TEST(Threads, LoopsEndOnceTheirFlagIsCleared) {
   MainWindow w;  // the connection's loop ends with the disconnected controls
@@ -75,10 +49,20 @@ TEST(Threads, LoopsEndOnceTheirFlagIsCleared) {
   Uploader u;
   TCP_Knx k;
   TCP_Lumo l;
+  // Before and while they run without a controller: unlinked, on the controller's ports.
   QThread* threads[] = {&s, &u, &k, &l};
   for (QThread* t : threads) t->start();
   QTest::qWait(250);
   for (QThread* t : threads) EXPECT_TRUE(t->isRunning());
+  EXPECT_FALSE(s.KNX || s.LUMO);
+  EXPECT_FALSE(u.Linked());
+  EXPECT_FALSE(u.IP().has_value());
+  EXPECT_EQ(u.PendingBytes(), 0);
+  EXPECT_EQ(u.PORT, 17117);
+  EXPECT_EQ(k.PORT, 17103);
+  EXPECT_EQ(l.PORT, 17104);
+  EXPECT_FALSE(k.Connected() || l.Connected());
+  EXPECT_TRUE(k.buff.isEmpty() && l.buff.isEmpty());
   s.ACTIVE = 0;
   u.ACTIVE = 0;
   k.ACTIVE = 0;

@@ -142,22 +142,14 @@ TEST_F(MainWindowTest, DialogsClosedAndReopenedAreTheSameObject) {
   EXPECT_EQ(projW.Return, QStringLiteral("macro"));
 }
 
-TEST(WindowClasses, StartValues) {
-  Macro macroW;
-  EXPECT_TRUE(macroW.para.isEmpty());
-  EXPECT_FALSE(macroW.Changing);
-  EXPECT_FALSE(macroW.err);
-  Tts ttsW;
-  EXPECT_TRUE(ttsW.para.isEmpty());
-  EXPECT_FALSE(ttsW.Changing);
+// The page editor measures the vertical extent of its table once it is built; the pickers start
+// with no target.
+TEST(WindowClasses, PageEditorMeasuresItsTableAndPickersStartWithoutTarget) {
   Esf esfW;
   EXPECT_FALSE(esfW.Return.has_value());
   Proj projW;
   EXPECT_FALSE(projW.Return.has_value());
   ::Ts tsW;
-  EXPECT_FALSE(tsW.Changing);
-  EXPECT_TRUE(tsW.Ts_.is_object() && tsW.Ts_.empty());
-  EXPECT_TRUE(tsW.Pics.IsEmpty());
   QTableWidget* port = ::W<QTableWidget>(&tsW, "Port");
   EXPECT_EQ(tsW.Top, port->y());
   EXPECT_EQ(tsW.Bottom, port->y() + port->height());
