@@ -121,7 +121,9 @@ class PageEditor : public FilesTest {
     line->selectAll();
     line->insert(text);
     QTest::keyClick(line, Qt::Key_Return);
-    QTest::qWait(20);  // the delegate commits on a queued call, and the page is drawn after it
+    // The delegate commits on a queued call and the page is drawn on a zero timer after that:
+    // passes of the event loop run both, however slow the machine is; no wall-clock wait.
+    for (int pass = 0; pass < 5; ++pass) QCoreApplication::processEvents();
   }
   static QStringList Column(QTableWidget* table, int column) {
     QStringList texts;
@@ -521,16 +523,10 @@ TEST_F(PageEditor, RealClickOnThePictureUnderAnInterfaceScale) {
   if (qEnvironmentVariableIsEmpty("LUMO_SCALED_CHILD")) {
     if (!QFile::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
     for (const char* factor : {"1.0", "1.5"}) {
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      QProcessEnvironment env;
       env.insert("QT_SCALE_FACTOR", factor);
       env.insert("LUMO_SCALED_CHILD", factor);
-      env.insert("QT_QPA_PLATFORM", "xcb");
-      env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
-      const auto run = testing_support::Run(
-          "/usr/bin/xvfb-run",
-          {"-a", "-s", "-screen 0 2400x1600x24", QCoreApplication::applicationFilePath(),
-           "--gtest_filter=PageEditor.RealClickOnThePictureUnderAnInterfaceScale"},
-          {}, env);
+      const auto run = testing_support::RunTestOnX("PageEditor.RealClickOnThePictureUnderAnInterfaceScale", "2400x1600", env);
       EXPECT_EQ(run.exitCode, 0) << factor << "\n" << run.out.toStdString() << run.err.toStdString();
       EXPECT_NE(run.out.indexOf("[  PASSED  ] 1 test"), -1) << run.out.toStdString();
     }

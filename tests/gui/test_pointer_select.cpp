@@ -88,18 +88,10 @@ TEST_F(PointerSelect, UnderAnInterfaceScale) {
   if (qEnvironmentVariableIsEmpty("LUMO_SCALED_CHILD")) {
     if (!QFile::exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
     for (const char* factor : {"2", "0.9", "1.5"}) {
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      QProcessEnvironment env;
       env.insert("QT_SCALE_FACTOR", factor);
       env.insert("LUMO_SCALED_CHILD", factor);
-      env.insert("QT_QPA_PLATFORM", "xcb");
-      // The X11 plugin and D-Bus keep allocations to the end under a sanitizer build; this child
-      // checks coordinates, the leak checks run in the offscreen tests.
-      env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
-      const auto run = testing_support::Run(
-          "/usr/bin/xvfb-run",
-          {"-a", "-s", "-screen 0 4000x3000x24", QCoreApplication::applicationFilePath(),
-           "--gtest_filter=PointerSelect.UnderAnInterfaceScale"},
-          {}, env);
+      const auto run = testing_support::RunTestOnX("PointerSelect.UnderAnInterfaceScale", "4000x3000", env);
       EXPECT_EQ(run.exitCode, 0) << factor << "\n" << run.out.toStdString() << run.err.toStdString();
       EXPECT_NE(run.out.indexOf("[  PASSED  ] 1 test"), -1) << run.out.toStdString();
     }
