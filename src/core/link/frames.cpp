@@ -1,6 +1,8 @@
 #include "core/link/frames.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -16,9 +18,13 @@ Got ReadOnce(int fd, QByteArray& chunk, int max, int waitMs) {
     if (n == 0) return Got::TimedOut;
     break;
   }
-  chunk.resize(max);
+  // Memory for what waits, not for the bound: a trickle of small pieces costs little each.
+  int waiting = 0;
+  if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting < 1) waiting = 1;
+  const int want = std::min(waiting, max);
+  chunk.resize(want);
   for (;;) {
-    const ssize_t n = ::recv(fd, chunk.data(), static_cast<size_t>(max), MSG_DONTWAIT);
+    const ssize_t n = ::recv(fd, chunk.data(), static_cast<size_t>(want), MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       chunk.clear();
