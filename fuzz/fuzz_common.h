@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -50,13 +51,15 @@ struct SocketPair {
     if (near >= 0) ::close(near);
     if (far >= 0) ::close(far);
   }
-  // Everything written in pieces; `each` runs after every piece (the receive side).
+  // The bytes written in pieces; `each` runs after every piece (the receive side) and says
+  // whether to go on: once the receiver has ended the connection nobody reads, and a further
+  // write would wait for ever on a full socket.
   template <typename Each>
   void Feed(const QByteArray& bytes, int piece, Each each) const {
     for (int at = 0; at < bytes.size(); at += piece) {
       const int n = std::min(piece, bytes.size() - at);
       if (::write(far, bytes.constData() + at, static_cast<size_t>(n)) != n) return;
-      each();
+      if (!each()) return;
     }
   }
 };

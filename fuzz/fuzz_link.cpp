@@ -85,10 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QList<QByteArray> lines;
   bool closed = false;
   pair.Feed(fuzz::Bytes(data + 1, size - 1), piece, [&] {
-    if (closed) return;
     const frames::LinkPass pass = frames::ReceiveLink(pair.near, pending, frames::kLinkMaxPending, 0);
     lines += pass.lines;
     closed = pass.overflow || pass.got == frames::Got::Closed || pass.got == frames::Got::Failed;
+    return !closed;
   });
   for (const QByteArray& line : lines) {
     QByteArray plaintext;

@@ -21,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool closed = false;
   int passes = 0;
   pair.Feed(fuzz::Bytes(data + 1, size - 1), piece, [&] {
-    if (closed) return;
     const frames::MonitorPass pass = frames::ReceiveMonitor(pair.near, pending, encoding, 0);
     AppendLines(buffer, pass.lines);
     if (pass.close) {
@@ -29,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       DiscardLines(buffer);
     }
     if (++passes % 3 == 0) (void)TakeLines(buffer, 7);
+    return !closed;
   });
   (void)TakeClearRequest(buffer);
   while (!TakeLines(buffer, 100).isEmpty()) {
