@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "core/base/trace.h"
+#include "core/formats/bounded_read.h"
 #include "core/formats/text_codes.h"
 
 namespace esf_reader {
@@ -20,11 +21,11 @@ QString ReadExport(const QString& path) {
   if (!file.open(QIODevice::ReadOnly))
     throw Error(QStringLiteral("cannot open '%1': %2").arg(path, file.errorString()));
   if (file.size() > kMaxFileSize) throw Error(QStringLiteral("'%1' is too large for an ETS export").arg(path));
-  const QByteArray bytes = file.read(kMaxFileSize + 1);
+  const std::optional<QByteArray> bytes = ReadAtMost(file, kMaxFileSize);
   if (file.error() != QFileDevice::NoError)
     throw Error(QStringLiteral("cannot read '%1': %2").arg(path, file.errorString()));
-  if (bytes.size() > kMaxFileSize) throw Error(QStringLiteral("'%1' is too large for an ETS export").arg(path));
-  QString text = DecodeCodePage(bytes);
+  if (!bytes) throw Error(QStringLiteral("'%1' is too large for an ETS export").arg(path));
+  QString text = DecodeCodePage(*bytes);
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return text;

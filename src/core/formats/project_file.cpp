@@ -1,8 +1,10 @@
 #include "core/formats/project_file.h"
 
+#include <QSaveFile>
 #include <QString>
 
 #include "core/base/trace.h"
+#include "core/crypto/fernet.h"
 #include "core/formats/json_text.h"
 #include "core/model/ordered_parse.h"
 
@@ -19,9 +21,9 @@ QString Key(const std::string& key) { return QString::fromStdString(key); }
 // The piece [start, end) of the plaintext, read where it lies: what follows it in the
 // plaintext serves as the parser's slack. Checks the UTF-8 of every text and keeps the member
 // order of every object.
-Ordered Parse(const QByteArray& plaintext, int start, int end) {
+Ordered Parse(const QByteArray& plaintext, int start, int end, int maxDepth) {
   return ordered_parse::Parse(plaintext.constData() + start, static_cast<size_t>(end - start),
-                              static_cast<size_t>(plaintext.size() - start));
+                              static_cast<size_t>(plaintext.size() - start), maxDepth);
 }
 
 // `where` names the map for the message and is only called on failure.
@@ -101,6 +103,19 @@ QByteArray Plaintext(const Ordered& devices, const Ordered& ts, const QByteArray
   return out;
 }
 
+void Save(const QString& path, const Fernet& cipher, const Ordered& devices, const Ordered& ts,
+          const QByteArray& pics) {
+  const QByteArray plaintext = Plaintext(devices, ts, pics);
+  // A file that opening would refuse as too large is not written at all.
+  if (Fernet::TokenLength(plaintext.size()) > kMaxFileSize)
+    throw Error(QStringLiteral("the project is too large for a project file"));
+  const QByteArray token = cipher.encrypt(plaintext);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) throw Error(file.errorString());
+  if (file.write(token) != token.size()) throw Error(file.errorString());
+  if (!file.commit()) throw Error(file.errorString());
+}
+
 Content Read(QByteArray plaintext) {
   if (plaintext.size() > kMaxFileSize) throw Error(QStringLiteral("project file too large"));
   Content content;
@@ -115,14 +130,15 @@ Content Read(QByteArray plaintext) {
     const int picsStart = picsMarker + kFileMarkerSize;
     int picsEnd = plaintext.indexOf(Marker(), picsStart);
     if (picsEnd < 0) picsEnd = plaintext.size();
-    content.devices = Parse(plaintext, treeStart, pagesMarker);
-    content.ts = Parse(plaintext, pagesStart, picsMarker);
+    content.devices = Parse(plaintext, treeStart, pagesMarker, kTreeDepth);
+    content.ts = Parse(plaintext, pagesStart, picsMarker, kPagesDepth);
     // The picture store is taken over in the buffer it was decrypted into.
     plaintext.truncate(picsEnd);
     plaintext.remove(0, picsStart);
     content.pics = std::move(plaintext);
   } else {
-    Ordered whole = Parse(plaintext, 0, plaintext.size());
+    // The older forms: the tree alone, or a map holding the tree and the pages record.
+    Ordered whole = Parse(plaintext, 0, plaintext.size(), kTreeDepth + 1);
     if (!whole.is_object()) throw Error(QStringLiteral("project file: not a map"));
     if (whole.contains("DEV")) {
       if (!whole.contains("TS")) throw Error(QStringLiteral("project file: TS missing beside DEV"));
@@ -140,11 +156,17 @@ Content Read(QByteArray plaintext) {
 void CheckTree(const Ordered& devices) {
   if (!devices.is_object()) throw Error(QStringLiteral("project tree is not a map"));
   // Names are put together only for a message: a large tree is checked without a text made.
+  qint64 rooms = 0, devicesSeen = 0;
   for (auto zone = devices.begin(); zone != devices.end(); ++zone) {
     if (!zone.value().is_object()) throw Error(QStringLiteral("zone '%1' is not a map").arg(Key(zone.key())));
+    rooms += static_cast<qint64>(zone.value().size());
+    if (rooms > kMaxRooms) throw Error(QStringLiteral("project tree holds more than %1 rooms").arg(kMaxRooms));
     for (auto room = zone.value().begin(); room != zone.value().end(); ++room) {
       const auto roomName = [&] { return Key(zone.key()) + '.' + Key(room.key()); };
       if (!room.value().is_object()) throw Error(QStringLiteral("room '%1' is not a map").arg(roomName()));
+      devicesSeen += static_cast<qint64>(room.value().size());
+      if (devicesSeen > kMaxDevices)
+        throw Error(QStringLiteral("project tree holds more than %1 devices").arg(kMaxDevices));
       for (auto device = room.value().begin(); device != room.value().end(); ++device) {
         const auto path = [&] { return roomName() + '.' + Key(device.key()); };
         const Ordered& record = device.value();

@@ -20,6 +20,10 @@ constexpr std::size_t kMaxTableEntries = 4000000;  // rows x columns of the retu
 constexpr std::size_t kMaxStrings = 4000000;    // shared strings
 constexpr std::uint32_t kMaxRows = 1u << 20;    // the .xlsx grid
 constexpr std::uint32_t kMaxColumns = 1u << 14;
+// The used range of a sheet we read: the .xls grid, far beyond any device library, and refused
+// at the first cell outside it, before the rest of the sheet is read.
+constexpr std::uint32_t kMaxUsedRows = 1u << 16;
+constexpr std::uint32_t kMaxUsedColumns = 256;
 
 enum class Kind { Text, Number, Boolean, Error };
 

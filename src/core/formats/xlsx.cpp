@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/base/trace.h"
+#include "core/formats/bounded_read.h"
 #include "core/formats/workbook_cells.h"
 
 #include <gsf/gsf-infile-msole.h>
@@ -18,6 +19,9 @@
 namespace workbook {
 
 void SheetCells::Put(std::uint32_t row, std::uint32_t column, Value value) {
+  if (row >= kMaxUsedRows) throw Error(QStringLiteral("sheet uses more than %1 rows").arg(kMaxUsedRows));
+  if (column >= kMaxUsedColumns)
+    throw Error(QStringLiteral("sheet uses more than %1 columns").arg(kMaxUsedColumns));
   auto [it, inserted] = cells_.insert_or_assign(Key(row, column), std::move(value));
   (void)it;
   if (inserted && cells_.size() > kMaxCells)
@@ -107,9 +111,11 @@ SheetCells ReadSheet(const QString& file, const QString& name) {
     throw Error(QStringLiteral("cannot open workbook %1: %2").arg(file, f.errorString()));
   if (f.size() > workbook::kMaxFileBytes)
     throw Error(QStringLiteral("workbook %1 is too large").arg(file));
-  const QByteArray bytes = f.readAll();
+  const std::optional<QByteArray> read = ReadAtMost(f, workbook::kMaxFileBytes);
   if (f.error() != QFileDevice::NoError)
     throw Error(QStringLiteral("cannot read workbook %1: %2").arg(file, f.errorString()));
+  if (!read) throw Error(QStringLiteral("workbook %1 is too large").arg(file));
+  const QByteArray& bytes = *read;
   f.close();
 
   static const char kOle2[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";

@@ -1,7 +1,7 @@
 #include "core/link/link_message.h"
 
 #include "core/formats/text_codes.h"
-#include <set>
+#include <unordered_set>
 
 #include "core/base/trace.h"
 
@@ -34,16 +34,21 @@ QString ControllerVersion(const QString& options) {
 
 void SyncZones(Ordered& devices, const QStringList& zones) {
   if (!devices.is_object()) throw Error(QStringLiteral("project tree is not a map"));
-  std::set<std::string> wanted;
+  std::unordered_set<std::string> wanted;
+  wanted.reserve(static_cast<std::size_t>(zones.size()));
+  for (const QString& zone : zones) wanted.insert(S(zone));
+  // Kept zones in their order, then the missing ones in list order, built anew in one pass:
+  // erasing members one by one would shift the rest each time.
+  Ordered kept = Ordered::object();
+  auto& out = *kept.get_ptr<Ordered::object_t*>();
+  out.reserve(devices.size() + wanted.size());
+  for (auto it = devices.begin(); it != devices.end(); ++it)
+    if (wanted.count(it.key())) out.emplace(it.key(), std::move(it.value()));
   for (const QString& zone : zones) {
     const std::string name = S(zone);
-    wanted.insert(name);
-    if (!devices.contains(name)) devices[name] = Ordered::object();
+    if (!out.count(name)) out.emplace(name, Ordered::object());
   }
-  std::vector<std::string> present;
-  for (auto it = devices.begin(); it != devices.end(); ++it) present.push_back(it.key());
-  for (const std::string& name : present)
-    if (!wanted.count(name)) devices.erase(name);
+  devices = std::move(kept);
 }
 
 }  // namespace link_message

@@ -22,8 +22,12 @@ std::optional<QString> Text(const QList<QByteArray>& fields, int index);
 // "2.0" when the text holds no "VER=".
 QString ControllerVersion(const QString& options);
 
+// Zones in the controller's list: far above any building.
+inline constexpr int kMaxZones = 10000;
+
 // Keeps the zones of the project tree in step with the controller's list: missing zones are
-// appended empty in list order, zones not on the list are removed with their content.
+// appended empty in list order, zones not on the list are removed with their content. Takes
+// time in proportion to the zones, so a long list from the controller cannot stall the window.
 void SyncZones(Ordered& devices, const QStringList& zones);
 
 }  // namespace link_message

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "core/formats/bounded_read.h"
 #include "core/formats/printed.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
@@ -57,8 +58,8 @@ bool DigestFileMatches(QString* digest) {
   if (!file.open(QIODevice::ReadOnly))
     throw Error(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
   // The whole content, nothing stripped: a line end, a byte-order mark or upper-case
-  // digits make it differ.
-  const QByteArray expected = file.readAll();
+  // digits make it differ. A file far longer than a digest differs without being read whole.
+  const std::optional<QByteArray> expected = ReadAtMost(file, 4096);
   if (digest) *digest = made;
-  return expected == made.toLatin1();
+  return expected && *expected == made.toLatin1();
 }

@@ -12,16 +12,23 @@ namespace {
 
 static_assert(kSlack >= simdjson::SIMDJSON_PADDING, "the slack must cover the parser's padding");
 
-Ordered Build(simdjson::dom::element element) {
+[[noreturn]] void TooDeep(int maxDepth) {
+  throw Error(QStringLiteral("not a JSON text: nested deeper than %1 levels").arg(maxDepth));
+}
+
+// `depth` is the nesting of `element` itself; the recursion is bounded by the depth check.
+Ordered Build(simdjson::dom::element element, int depth, int maxDepth) {
   using simdjson::dom::element_type;
-  switch (element.type()) {
+  const element_type type = element.type();
+  if ((type == element_type::OBJECT || type == element_type::ARRAY) && depth > maxDepth) TooDeep(maxDepth);
+  switch (type) {
     case element_type::OBJECT: {
       const simdjson::dom::object object = element.get_object().value_unsafe();
       Ordered out = Ordered::object();
       auto& map = *out.get_ptr<Ordered::object_t*>();
       map.reserve(object.size());
       for (const simdjson::dom::key_value_pair field : object)
-        map.insert_or_assign(std::string(field.key), Build(field.value));
+        map.insert_or_assign(std::string(field.key), Build(field.value, depth + 1, maxDepth));
       return out;
     }
     case element_type::ARRAY: {
@@ -29,7 +36,7 @@ Ordered Build(simdjson::dom::element element) {
       Ordered out = Ordered::array();
       auto& items = *out.get_ptr<Ordered::array_t*>();
       items.reserve(array.size());
-      for (const simdjson::dom::element item : array) items.push_back(Build(item));
+      for (const simdjson::dom::element item : array) items.push_back(Build(item, depth + 1, maxDepth));
       return out;
     }
     case element_type::STRING:
@@ -60,7 +67,7 @@ simdjson::dom::parser& Parser() {
 
 }  // namespace
 
-Ordered Parse(const char* data, std::size_t size, std::size_t readable) {
+Ordered Parse(const char* data, std::size_t size, std::size_t readable, int maxDepth) {
   if (size >= 3 && std::string_view(data, 3) == "\xEF\xBB\xBF") {
     data += 3;
     size -= 3;
@@ -71,14 +78,27 @@ Ordered Parse(const char* data, std::size_t size, std::size_t readable) {
   if (error == simdjson::NUMBER_ERROR) {
     // Numbers past what the fast parser holds (huge integers, out-of-range exponents) are read
     // as the records' own parser reads them.
+    // Its parser reports the depth of every value it starts, before any is built.
+    bool deep = false;
+    const Ordered::parser_callback_t bound = [&](int at, nlohmann::detail::parse_event_t event, Ordered&) {
+      if ((event == nlohmann::detail::parse_event_t::object_start ||
+           event == nlohmann::detail::parse_event_t::array_start) && at >= maxDepth) {
+        deep = true;
+        throw Error(QString());
+      }
+      return true;
+    };
     try {
-      return Ordered::parse(data, data + size);
+      return Ordered::parse(data, data + size, bound);
+    } catch (const Error&) {
+      if (deep) TooDeep(maxDepth);
+      throw;
     } catch (const std::exception& e) {
       throw Error(QStringLiteral("not a JSON text: %1").arg(QString::fromUtf8(e.what())));
     }
   }
   if (error) throw Error(QStringLiteral("not a JSON text: %1").arg(QLatin1String(simdjson::error_message(error))));
-  return Build(root);
+  return Build(root, 1, maxDepth);
 }
 
 }  // namespace ordered_parse

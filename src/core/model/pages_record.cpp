@@ -1,5 +1,8 @@
 #include "core/model/pages_record.h"
 
+#include <QSet>
+#include <unordered_map>
+
 #include "core/link/link_message.h"
 #include "core/base/trace.h"
 
@@ -36,11 +39,25 @@ Ordered Flag(const Ordered* stored, const std::string& entry) {
   return "yes";
 }
 
-bool TitleTaken(const Ordered& pages, const Ordered& title) {
-  for (const auto& page : pages)
-    if (page.is_object() && page.contains(kName) && page.at(kName) == title) return true;
-  return false;
-}
+// The text titles of the pages made so far, each with the count of pages holding it, so that
+// a title is looked up at once rather than against every page.
+class Titles {
+ public:
+  bool Taken(const std::string& title) const { return count_.count(title) != 0; }
+  void Add(const Ordered& name) {
+    if (name.is_string()) ++count_[name.get_ref<const std::string&>()];
+  }
+  void Drop(const Ordered& page) {
+    if (!page.is_object()) return;
+    auto name = page.find(kName);
+    if (name == page.end() || !name->is_string()) return;
+    auto it = count_.find(name->get_ref<const std::string&>());
+    if (it != count_.end() && --it->second == 0) count_.erase(it);
+  }
+
+ private:
+  std::unordered_map<std::string, int> count_;
+};
 
 // Every "Zone" of the text goes, in one pass: letters that close up around a removed one stay.
 std::string WithoutZoneWord(const std::string& text) {
@@ -75,6 +92,8 @@ void ShapeOfTree(const Ordered& devices) {
 void Reconcile(const Ordered& devices, const Ordered& mainPages, const QByteArray& store, Reconciled& into) {
   into = Reconciled();
   ShapeOfTree(devices);
+  Titles titles;
+  QSet<QString> roomKeys;
 
   for (auto zone = devices.begin(); zone != devices.end(); ++zone) {
     for (auto room = zone->begin(); room != zone->end(); ++room) {
@@ -82,11 +101,14 @@ void Reconcile(const Ordered& devices, const Ordered& mainPages, const QByteArra
       const std::string& r = room.key();
       const std::string key = z + "." + r;
       into.keys.append(Q(key));
+      roomKeys.insert(into.keys.back());
+      // Two zone and room names can join to one key: the later room's page replaces the earlier.
+      if (auto earlier = into.pages.find(key); earlier != into.pages.end()) titles.Drop(*earlier);
       into.pages[key] = Ordered::object();
       Ordered& page = into.pages[key];
 
       std::string title = r;
-      if (TitleTaken(into.pages, r)) title = WithoutZoneWord(r + " " + z);
+      if (titles.Taken(r)) title = WithoutZoneWord(r + " " + z);
       page[kName] = title;
       page[kVis] = "yes";
       const Ordered* stored = StoredPage(mainPages, key);
@@ -94,6 +116,7 @@ void Reconcile(const Ordered& devices, const Ordered& mainPages, const QByteArra
         page[kName] = stored->at(kName);
         page[kVis] = stored->at(kVis);
       }
+      titles.Add(page[kName]);
       Ordered dev = Ordered::object();
       for (auto device = room->begin(); device != room->end(); ++device) dev[device.key()] = Flag(stored, device.key());
       page[kDev] = std::move(dev);
@@ -105,7 +128,7 @@ void Reconcile(const Ordered& devices, const Ordered& mainPages, const QByteArra
     const QList<QByteArray> parts = SplitAt(piece, fileSplit);
     const std::optional<QString> key = link_message::Text(parts, 0);
     if (!key) throw Error(QStringLiteral("picture store: a key is not UTF-8"));
-    if (!into.keys.contains(*key)) continue;
+    if (!roomKeys.contains(*key)) continue;
     if (parts.size() < 2) throw Error(QStringLiteral("picture store: a piece holds no picture"));
     into.pictures.Set(*key, parts[1]);
   }

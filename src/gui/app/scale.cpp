@@ -17,6 +17,7 @@
 
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "core/formats/bounded_read.h"
 #include "core/formats/port_rules.h"
 #include "core/formats/text_codes.h"
 #include "gui/app/appearance.h"
@@ -140,8 +141,9 @@ std::optional<StepRange> SliderRange() {
 std::optional<int> ReadStepFile(const QString& path, const std::optional<StepRange>& range) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray content = file.read(kMaxScaleFile + 1);
-  if (content.size() > kMaxScaleFile) return std::nullopt;
+  const std::optional<QByteArray> read = ReadAtMost(file, kMaxScaleFile);
+  if (!read) return std::nullopt;
+  const QByteArray& content = *read;
   const std::optional<int> step = ParseStep(content);
   // A step the slider cannot show would make the dialog rewrite it unasked: not a usable file.
   if (step && range && !range->Contains(*step)) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "core/formats/bounded_read.h"
 #include "core/formats/esf_reader.h"
 #include "gui/app/appearance.h"
 #include "gui/files/file_dialog.h"
@@ -25,9 +26,9 @@ QString StateFilePath() { return AppDataPath() + QStringLiteral("/LumoKNX.file")
 QString LastPath() {
   QFile file(StateFilePath());
   if (!file.open(QIODevice::ReadOnly)) return QString();
-  const QByteArray bytes = file.read(kMaxStateFileSize + 1);
-  if (bytes.size() > kMaxStateFileSize) return QString();
-  return QString::fromLocal8Bit(bytes);
+  const std::optional<QByteArray> bytes = ReadAtMost(file, kMaxStateFileSize);
+  if (!bytes) return QString();
+  return QString::fromLocal8Bit(*bytes);
 }
 
 // Remembers the path; a failure is of no concern to the user.
@@ -49,12 +50,11 @@ QByteArray ReadProjectFile(const QString& path) {
     throw Error(QStringLiteral("cannot open '%1': %2").arg(path, file.errorString()));
   if (file.size() > project_file::kMaxFileSize)
     throw Error(QStringLiteral("'%1' is too large for a project file").arg(path));
-  const QByteArray bytes = file.read(project_file::kMaxFileSize + 1);
+  const std::optional<QByteArray> bytes = ReadAtMost(file, project_file::kMaxFileSize);
   if (file.error() != QFileDevice::NoError)
     throw Error(QStringLiteral("cannot read '%1': %2").arg(path, file.errorString()));
-  if (bytes.size() > project_file::kMaxFileSize)
-    throw Error(QStringLiteral("'%1' is too large for a project file").arg(path));
-  return bytes;
+  if (!bytes) throw Error(QStringLiteral("'%1' is too large for a project file").arg(path));
+  return *bytes;
 }
 
 }  // namespace
@@ -69,17 +69,7 @@ void Main::Save_Clicked() {
     const QString path = files::AskFileName(files::FileDialogKind::Save, this,
                                             QStringLiteral("Сохранить конфигурацию"), LastPath(), kProjectFilter);
     if (path.isEmpty()) return;
-    // The whole token exists before the file is touched, and the old file is replaced only
-    // once the new one is completely written.
-    const QByteArray plaintext = project_file::Plaintext(Model.Devices, Model.Ts, Model.Pics);
-    // A file that opening would refuse as too large is not written at all.
-    if (Fernet::TokenLength(plaintext.size()) > project_file::kMaxFileSize)
-      throw Error(QStringLiteral("the project is too large for a project file"));
-    const QByteArray token = Cipher().encrypt(plaintext);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw Error(file.errorString());
-    if (file.write(token) != token.size()) throw Error(file.errorString());
-    if (!file.commit()) throw Error(file.errorString());
+    project_file::Save(path, Cipher(), Model.Devices, Model.Ts, Model.Pics);
     State(QStringLiteral("Сохранено"));
     RememberPath(path);
   } catch (...) {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "core/base/trace.h"
+#include "core/link/frames.h"
 
 namespace {
 quint32 ResolveIPv4(const QString& host) {
@@ -72,26 +73,13 @@ std::unique_ptr<LinkSocket> LinkSocket::Connect(const QString& host, quint16 por
 }
 
 LinkSocket::Received LinkSocket::Receive(QByteArray& out, int max, int timeoutMs) {
-  try {
-    if (!WaitFor(fd_, POLLIN, timeoutMs)) return Received::TimedOut;
-  } catch (...) {
-    return Received::Failed;
+  switch (frames::ReadOnce(fd_, out, max, timeoutMs)) {
+    case frames::Got::Data: return Received::Data;
+    case frames::Got::Closed: return Received::Closed;
+    case frames::Got::TimedOut: return Received::TimedOut;
+    case frames::Got::Failed: break;
   }
-  out.resize(max);
-  for (;;) {
-    const ssize_t n = ::recv(fd_, out.data(), static_cast<size_t>(max), MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      out.clear();
-      return Received::TimedOut;
-    }
-    if (n < 0) {
-      out.clear();
-      return Received::Failed;
-    }
-    out.resize(static_cast<int>(n));
-    return n == 0 ? Received::Closed : Received::Data;
-  }
+  return Received::Failed;
 }
 
 qint64 LinkSocket::SendSome(const char* data, qint64 size, int timeoutMs) {

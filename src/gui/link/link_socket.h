@@ -31,6 +31,9 @@ class LinkSocket {
   // Ends both directions; a receive waiting in another thread returns at once.
   void Shutdown();
 
+  // The descriptor, for the one-pass receive functions of core/link/frames.h.
+  int Descriptor() const { return fd_; }
+
  private:
   explicit LinkSocket(int fd) : fd_(fd) {}
   int fd_;

@@ -34,8 +34,8 @@ void Pending() { QApplication::processEvents(); }
 
 // A JSON map of the controller's, field `index` of the message, read where it lies in the
 // message (the fields after it serve as the parser's slack); none when the field is missing
-// or is not UTF-8 JSON holding a map.
-std::optional<Ordered> JsonMap(const QByteArray& data, int index) {
+// or is not UTF-8 JSON holding a map nested at most `maxDepth` deep.
+std::optional<Ordered> JsonMap(const QByteArray& data, int index, int maxDepth) {
   const QByteArray split(link_message::kSplit);
   int from = 0;
   for (int i = 0; i < index; ++i) {
@@ -47,7 +47,7 @@ std::optional<Ordered> JsonMap(const QByteArray& data, int index) {
   if (end < 0) end = data.size();
   try {
     Ordered value = ordered_parse::Parse(data.constData() + from, static_cast<size_t>(end - from),
-                                         static_cast<size_t>(data.size() - from));
+                                         static_cast<size_t>(data.size() - from), maxDepth);
     if (!value.is_object()) return std::nullopt;
     return value;
   } catch (const Error&) {
@@ -56,6 +56,9 @@ std::optional<Ordered> JsonMap(const QByteArray& data, int index) {
 }
 
 void ApplyId(Main& w, const QList<QByteArray>& fields) {
+  // Counted before anything is shown, so that a refused list leaves the window as it was.
+  if (const std::optional<QString> list = Text(fields, 3); list && list->count(QLatin1Char(',')) >= link_message::kMaxZones)
+    throw Error(QStringLiteral("ID: more than %1 zones").arg(link_message::kMaxZones));
   State(QStringLiteral("Скачиваю..."));
   W<QLineEdit>(&w, "Controller")->setText(Required(fields, 1));
   QLineEdit* pass = W<QLineEdit>(&w, "Pass");
@@ -81,10 +84,10 @@ void ApplyId(Main& w, const QList<QByteArray>& fields) {
 
 void ApplyDownload(Main& w, const QByteArray& data, const QList<QByteArray>& fields) {
   // All three are made first and replace the project together.
-  std::optional<Ordered> devices = JsonMap(data, 1);
+  std::optional<Ordered> devices = JsonMap(data, 1, project_file::kTreeDepth);
   if (!devices) throw Error(QStringLiteral("download: project tree unreadable"));
   project_file::CheckTree(*devices);
-  std::optional<Ordered> pages = JsonMap(data, 2);
+  std::optional<Ordered> pages = JsonMap(data, 2, project_file::kPagesDepth);
   if (pages) {
     try {
       project_file::CheckPages(*pages);

@@ -8,7 +8,6 @@
 
 namespace {
 constexpr int kTimeoutMs = 2000;
-constexpr int kReceiveMax = 1024;
 // Shorter than the socket time-out, so that the stop flag and the link state are seen soon.
 constexpr int kReceiveWaitMs = 250;
 }  // namespace
@@ -85,23 +84,17 @@ void MonitorSocket::ReceiveOnce() {
   }
   if (!s) return;
   QByteArray chunk;
-  const LinkSocket::Received got = s->Receive(chunk, kReceiveMax, kReceiveWaitMs);
+  const LinkSocket::Received got = s->Receive(chunk, frames::kMonitorReceiveMax, kReceiveWaitMs);
   if (got == LinkSocket::Received::TimedOut) return;  // a quiet bus keeps the connection
   if (got != LinkSocket::Received::Data) {
     Close();
     return;
   }
-  buff.append(chunk);
-  QStringList lines;
-  try {
-    // Whole lines only: a character split between two receives is decoded once it is whole.
-    lines = TakeMonitorLines(buff, encoding_);
-  } catch (...) {
-    Close();
-    return;
-  }
-  buffer_.Append(lines);
-  if (MonitorCharCount(buff, encoding_) > kMaxPendingChars) Close();
+  // Whole lines only: a character split between two receives is decoded once it is whole.
+  frames::MonitorPass pass;
+  frames::TakeMonitorPass(buff, chunk, encoding_, pass);
+  buffer_.Append(pass.lines);
+  if (pass.close) Close();
 }
 
 void MonitorSocket::Send(const QString& data) {

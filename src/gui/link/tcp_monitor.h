@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "gui/link/link_socket.h"
+#include "core/link/frames.h"
 #include "core/link/monitor_text.h"
 
 class MonitorBuffer;
@@ -37,7 +38,7 @@ class MonitorSocket : public QThread {
   void Close();
 
   // More characters than this in a line not yet complete end the connection.
-  static constexpr qint64 kMaxPendingChars = 100000;
+  static constexpr qint64 kMaxPendingChars = frames::kMonitorMaxPendingChars;
 
  protected:
   MonitorSocket(int port, MonitorEncoding encoding, MonitorBuffer& buffer, int pauseBeforeMs);

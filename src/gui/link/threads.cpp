@@ -10,13 +10,13 @@
 #include "gui/link/controls.h"
 #include "gui/main/main_window.h"
 #include "core/crypto/fernet.h"
+#include "core/link/frames.h"
 #include "gui/app/instances.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
 
 namespace {
 constexpr int kTimeoutMs = 2000;
-constexpr int kReceiveMax = 1000000;
 // The receive wait is shorter than the socket time-out so that the stop flag is seen soon.
 constexpr int kReceiveWaitMs = 250;
 
@@ -89,28 +89,20 @@ void Uploader::run() {
       continue;
     }
     QByteArray chunk;
-    const LinkSocket::Received got = s->Receive(chunk, kReceiveMax, kReceiveWaitMs);
+    const LinkSocket::Received got = s->Receive(chunk, frames::kLinkReceiveMax, kReceiveWaitMs);
     if (got == LinkSocket::Received::TimedOut) continue;  // a silent controller keeps the link
     if (got != LinkSocket::Received::Data) {
       CloseIf(s.get());
       continue;
     }
     // Every complete line is a message, wherever the chunks happen to end.
-    QList<QByteArray> lines;
-    bool overflow = false;
+    frames::LinkPass pass;
     {
       std::lock_guard<std::mutex> guard(lock_);
       if (sock_ != s) continue;  // replaced or closed meanwhile: these bytes are stale
-      buff_.append(chunk);
-      const int end = buff_.lastIndexOf('\n');
-      if (end >= 0) {
-        lines = buff_.left(end).split('\n');
-        buff_.remove(0, end + 1);
-      }
-      overflow = buff_.size() > maxPending;
+      frames::TakeLinkLines(buff_, chunk, maxPending, pass);
     }
-    for (const QByteArray& line : lines) {
-      if (line.isEmpty()) continue;
+    for (const QByteArray& line : pass.lines) {
       QByteArray plaintext;
       try {
         if (!FAR) throw Error(QStringLiteral("token cipher not made"));
@@ -122,7 +114,7 @@ void Uploader::run() {
       }
       Deliver(plaintext);
     }
-    if (overflow && Current() == s) {
+    if (pass.overflow && Current() == s) {
       CloseIf(s.get());
       State(QStringLiteral("Ошибка подключения"));
     }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <optional>
 
+#include "core/link/frames.h"
 #include "gui/link/find_device.h"
 #include "gui/link/on_gui_thread.h"
 #include "gui/link/screen.h"
@@ -34,7 +35,7 @@ class Uploader : public QThread {
   int PORT = 17117;
 
   // A partial line longer than this is no message of ours: the link is closed.
-  std::atomic<qint64> maxPending{256LL * 1024 * 1024};
+  std::atomic<qint64> maxPending{frames::kLinkMaxPending};
 
   // Address of the current or last connection, as typed.
   std::optional<QString> IP() const;

@@ -15,6 +15,7 @@
 #include "gui/app/appearance.h"
 #include "gui/link/threads.h"
 #include "gui/app/instances.h"
+#include "core/formats/bounded_read.h"
 #include "core/base/settings.h"
 #include "core/base/trace.h"
 
@@ -97,7 +98,10 @@ Main::Main(Project& model) : QMainWindow(nullptr), Model(model) {
 
   try {
     QFile stored(AppDataPath() + QStringLiteral("/Controller_IP"));
-    if (stored.open(QIODevice::ReadOnly)) W<QLineEdit>(this, "CNTRL_IP")->setText(QString::fromUtf8(stored.readAll()));
+    // An address is short: a file far longer is damaged and shows nothing.
+    if (stored.open(QIODevice::ReadOnly))
+      if (const std::optional<QByteArray> address = ReadAtMost(stored, 4096))
+        W<QLineEdit>(this, "CNTRL_IP")->setText(QString::fromUtf8(*address));
   } catch (...) {
   }
 

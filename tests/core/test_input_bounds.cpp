@@ -1,0 +1,258 @@
+// Bounds on what comes from outside: nesting, counts and sizes, each refused where it is read,
+// and the inputs of hostile size handled in time in proportion to their size.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <unistd.h>
+
+#include "core/base/trace.h"
+#include "core/formats/bounded_read.h"
+#include "core/formats/json_text.h"
+#include "core/formats/project_file.h"
+#include "core/formats/xlsx.h"
+#include "core/link/link_message.h"
+#include "core/model/ordered_parse.h"
+#include "core/model/pages_record.h"
+#include "test_support.h"
+
+namespace {
+
+std::string Nested(int depth, const std::string& inner = "1", char open = '[', char close = ']') {
+  return std::string(depth, open) + inner + std::string(depth, close);
+}
+
+std::string Message(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "<accepted>";
+}
+
+qint64 Millis(const std::function<void()>& f) {
+  QElapsedTimer t;
+  t.start();
+  f();
+  return t.elapsed();
+}
+
+Ordered Parse(const std::string& text, int depth) { return ordered_parse::Parse(text.data(), text.size(), text.size(), depth); }
+
+TEST(InputBounds, JsonParserRefusesNestingPastItsLimit) {
+  // Both readers: the fast one, and the one that takes over for numbers past the fast one's
+  // range (an integer past 64 bits first in the text sends the whole text there).
+  struct Case {
+    const char* name;
+    std::string text;
+    int depth;
+    bool accepted;
+  };
+  const std::string objects = Nested(5, "1", '{', '}');  // not JSON: object members need keys
+  const Case cases[] = {
+      {"arrays at the limit", Nested(6), 6, true},
+      {"arrays past it", Nested(7), 6, false},
+      {"objects at the limit", R"({"a":{"b":{"c":1}}})", 3, true},
+      {"objects past it", R"({"a":{"b":{"c":{}}}})", 3, false},
+      {"scalar at depth zero", "\"x\"", 1, true},
+      {"fallback reader at the limit", "[123456789012345678901234567890," + Nested(5) + "]", 6, true},
+      {"fallback reader past it", "[123456789012345678901234567890," + Nested(6) + "]", 6, false},
+      {"fallback objects past it", R"([123456789012345678901234567890,{"a":{"b":[]}}])", 3, false},
+      {"default limit", Nested(ordered_parse::kMaxDepth), ordered_parse::kMaxDepth, true},
+      {"far past the fast reader's own limit", Nested(100000), ordered_parse::kMaxDepth, false},
+      {"fallback far past it", "[123456789012345678901234567890," + Nested(100000) + "]", ordered_parse::kMaxDepth, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string message = Message([&] { Parse(c.text, c.depth); });
+    if (c.accepted)
+      EXPECT_EQ(message, "<accepted>");
+    else
+      EXPECT_NE(message.find("not a JSON text"), std::string::npos) << message;
+  }
+  EXPECT_EQ(Parse("[123456789012345678901234567890,[2]]", 2)[1][0], 2);
+}
+
+TEST(InputBounds, ProjectFileDeeperThanItsShapeIsRefused) {
+  const std::string marker = kFileMarker;
+  const std::string device = R"({"CODE":"L","INST":{"on":{"SET":"1/1/1"}}})";
+  const std::string tree = R"({"Z":{"R":{"D":)" + device + "}}}";
+  const std::string deepDevice = R"({"Z":{"R":{"D":{"CODE":"L","INST":{},"X":)" + Nested(50000) + "}}}}";
+  const std::string deepParam = R"({"Z":{"R":{"D":{"CODE":"L","INST":{"on":{"SET":)" + Nested(2) + "}}}}}}";
+  const std::string deepPages = R"({"Z.R":{"NAME":"R","VIS":"yes","DEV":{"D":)" + Nested(100000) + "}}}";
+  struct Case {
+    const char* name;
+    std::string plaintext;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"current form", marker + tree + marker + "{}" + marker, true},
+      {"tree record nested deep", marker + deepDevice + marker + "{}" + marker, false},
+      {"parameter holding arrays", marker + deepParam + marker + "{}" + marker, false},
+      {"pages nested deep", marker + tree + marker + deepPages + marker, false},
+      {"oldest form, tree alone", tree, true},
+      {"oldest form nested deep", deepDevice, false},
+      {"map form", R"({"DEV":)" + tree + R"(,"TS":{}})", true},
+      {"map form with deep pages", R"({"DEV":)" + tree + R"(,"TS":)" + deepPages + "}", false},
+      {"map form with a deep extra member", R"({"DEV":)" + tree + R"(,"TS":{},"X":)" + Nested(100000) + "}", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QElapsedTimer t;
+    t.start();
+    const std::string message = Message([&] { project_file::Read(QByteArray::fromStdString(c.plaintext)); });
+    EXPECT_LT(t.elapsed(), 1000);
+    if (c.accepted) EXPECT_EQ(message, "<accepted>");
+    else EXPECT_NE(message, "<accepted>");
+  }
+}
+
+TEST(InputBounds, ProjectTreeCountsAreBounded) {
+  struct Case {
+    const char* name;
+    int zones, rooms, devices;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"rooms at the bound", 5, project_file::kMaxRooms / 5, 0, ""},
+      {"rooms over it", 1, project_file::kMaxRooms + 1, 0, "more than 50000 rooms"},
+      {"devices at the bound", 1, 10, project_file::kMaxDevices / 10, ""},
+      {"devices over it", 1, 1, project_file::kMaxDevices + 1, "more than 500000 devices"},
+  };
+  Ordered device = Ordered::parse(R"({"CODE":"L","INST":{}})");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ordered tree = Ordered::object();
+    for (int z = 0; z < c.zones; ++z) {
+      Ordered& zone = tree["Z" + std::to_string(z)] = Ordered::object();
+      for (int r = 0; r < c.rooms; ++r) {
+        Ordered& room = zone["R" + std::to_string(r)] = Ordered::object();
+        for (int d = 0; d < c.devices; ++d) room["D" + std::to_string(d)] = device;
+      }
+    }
+    const std::string message = Message([&] { project_file::CheckTree(tree); });
+    if (!*c.message) EXPECT_EQ(message, "<accepted>");
+    else EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+}
+
+TEST(InputBounds, ZoneListOfTwentyThousandIsQuick) {
+  Ordered devices = Ordered::object();
+  QStringList zones;
+  for (int i = 0; i < 20000; ++i) {
+    devices["old" + std::to_string(i)]["R"] = Ordered::object();
+    if (i % 2 == 0) zones.append(QStringLiteral("old%1").arg(i));
+    zones.append(QStringLiteral("new%1").arg(i));
+  }
+  EXPECT_LT(Millis([&] { link_message::SyncZones(devices, zones); }), 1000);
+  ASSERT_EQ(devices.size(), 30000u);
+  // Kept zones first in their own order with their content, then the new ones in list order.
+  auto it = devices.begin();
+  EXPECT_EQ(it.key(), "old0");
+  EXPECT_TRUE(it.value().contains("R"));
+  EXPECT_EQ((++it).key(), "old2");
+  EXPECT_EQ(std::next(devices.begin(), 10000).key(), "new0");
+  EXPECT_EQ(std::prev(devices.end()).key(), "new19999");
+}
+
+TEST(InputBounds, ReconcilingTwentyThousandRoomsIsQuick) {
+  Ordered devices = Ordered::object();
+  Ordered stored = Ordered::object();
+  QByteArray store;
+  for (int z = 0; z < 200; ++z)
+    for (int r = 0; r < 100; ++r) {
+      // Every room name stands in every zone: each title after the first is made longer.
+      devices["Zone" + std::to_string(z)]["Room" + std::to_string(r)]["Lamp"] = Ordered::object();
+      const std::string key = "Zone" + std::to_string(z) + ".Room" + std::to_string(r);
+      if (r == 0) stored[key] = {{"NAME", "N" + std::to_string(z)}, {"VIS", "no"}, {"DEV", {{"Lamp", "no"}}}};
+      if (!store.isEmpty()) store += "{PIC}";
+      store += QByteArray::fromStdString(key) + "{FILE}png";
+    }
+  pages_record::Reconciled into;
+  EXPECT_LT(Millis([&] { pages_record::Reconcile(devices, stored, store, into); }), 1000);
+  EXPECT_EQ(into.keys.size(), 20002);
+  EXPECT_EQ(into.pictures.Size(), 20000);
+  EXPECT_EQ(into.pages["Zone0.Room1"]["NAME"], "Room1");
+  EXPECT_EQ(into.pages["Zone3.Room1"]["NAME"], "Room1 3");
+  EXPECT_EQ(into.pages["Zone3.Room0"]["NAME"], "N3");
+  EXPECT_EQ(into.pages["Zone3.Room0"]["DEV"]["Lamp"], "no");
+}
+
+TEST(InputBounds, TitlesOfReplacedPagesAreFreedAgain) {
+  // "A.B" + "C" and "A" + "B.C" join to one key: the later room's page replaces the earlier,
+  // whose title is then free for the room after them.
+  const Ordered devices = Ordered::parse(R"({"A.B":{"C":{}},"A":{"B.C":{}},"X":{"C":{}}})");
+  pages_record::Reconciled into;
+  pages_record::Reconcile(devices, Ordered::object(), QByteArray(), into);
+  EXPECT_EQ(into.pages["A.B.C"]["NAME"], "B.C");
+  EXPECT_EQ(into.pages["X.C"]["NAME"], "C");
+}
+
+TEST(InputBounds, WideLibrarySheetIsRefusedAtOnce) {
+  QTemporaryDir dir;
+  struct Case {
+    int columns;
+    const char* message;
+  };
+  const Case cases[] = {{2000, "more than 256 columns"}, {256, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    const QString path = dir.filePath(QStringLiteral("wide%1.xlsx").arg(c.columns));
+    const auto made = testing_support::Python(testing_support::SourcePath("tests/peers/make_wide_sheet.py"),
+                                              {QString::number(c.columns), QStringLiteral("40"), path});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    std::string message;
+    EXPECT_LT(Millis([&] { message = Message([&] { Xlsx(path, QStringLiteral("DEVICES")); }); }), 1000);
+    if (!*c.message) EXPECT_EQ(message, "<accepted>");
+    else EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+}
+
+TEST(InputBounds, BoundedReadTakesWhatTheFileHolds) {
+  QTemporaryDir dir;
+  struct Case {
+    const char* name;
+    qint64 size, bound;
+    bool read;
+  };
+  const Case cases[] = {
+      {"empty", 0, 10, true},         {"under the bound", 9, 10, true},
+      {"at the bound", 10, 10, true}, {"over it", 11, 10, false},
+      {"large under a larger bound", 300000, 256LL << 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile file(dir.filePath(QString::fromLatin1(c.name)));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes(int(c.size), 'q');
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
+    file.write(bytes);
+    file.seek(0);
+    const std::optional<QByteArray> got = ReadAtMost(file, c.bound);
+    ASSERT_EQ(got.has_value(), c.read);
+    if (got) {
+      EXPECT_EQ(*got, bytes);
+      // Memory for the file, not for the bound.
+      EXPECT_LE(got->capacity(), c.size + 1);
+    }
+  }
+  // A device without a size (a pipe) is read in steps up to the bound.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "abcdefghijkl", 12), 12);
+  ::close(fds[1]);
+  QFile pipe;
+  ASSERT_TRUE(pipe.open(fds[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+  EXPECT_FALSE(ReadAtMost(pipe, 11).has_value());
+  QBuffer buffer;
+  buffer.setData("abc");
+  buffer.open(QIODevice::ReadOnly);
+  EXPECT_EQ(ReadAtMost(buffer, 3), QByteArray("abc"));
+}
+
+}  // namespace
