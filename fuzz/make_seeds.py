@@ -73,8 +73,20 @@ def project_plaintexts():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name in ["fernet", "workbook", "esf", "project_file", "pages", "monitor", "options", "link"]:
+    for name in ["fernet", "workbook", "esf", "project_file", "pages", "monitor", "options", "link", "picture"]:
         folder(name)
+
+    # Pictures: small images of every format an installer may choose, made by PIL.
+    import io
+    from PIL import Image
+    for size in [(4, 3), (830, 466), (900, 464)]:
+        image = Image.new("RGB", size)
+        for x in range(0, size[0], max(1, size[0] // 7)):
+            image.putpixel((x, x * size[1] // size[0]), (x % 256, 80, 200))
+        for form in ["PNG", "JPEG", "BMP", "GIF"]:
+            out = io.BytesIO()
+            image.save(out, form)
+            put("picture", out.getvalue())
 
     for plain in [b"", b"x", b"hello " * 40, bytes(range(256))]:
         put("fernet", FERNET.encrypt(plain))
