@@ -276,6 +276,24 @@ QByteArray WorkbookStream(const QString& path) {
 }
 
 // Cut and scrambled input must end in a table or an Error, never in a crash or a hang.
+TEST_F(XlsxTest, RefusesDamagedFilesFoundByFuzzing) {
+  // Inputs that showed a fault under the fuzzer, kept in tests/data/fuzz. The compound file's
+  // directory repeats an entry: the container library drops entries (its own leak, suppressed
+  // for the sanitizers) and the file must still come out as refused, not as a table.
+  const struct { const char* file; const char* reason; } cases[] = {
+      {"damaged_directory.xls", "holds no workbook stream"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    try {
+      Xlsx(SourcePath(QStringLiteral("tests/data/fuzz/") + c.file), QStringLiteral("DEVICES"));
+      ADD_FAILURE() << "was read";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST_F(XlsxTest, SurvivesCutAndScrambledBiff) {
   const QByteArray stream = WorkbookStream(Fixture("raw_continue.xls"));
   ASSERT_GT(stream.size(), 100);
