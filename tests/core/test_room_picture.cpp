@@ -126,6 +126,19 @@ TEST(RoomPicture, OutsideImagesAreBoundedBeforeDecoding) {
   EXPECT_THROW(DecodeFile(big.fileName()), Error);
   EXPECT_THROW(DecodeBytes(QByteArray("no image at all")), Error);
   EXPECT_THROW(DecodeFile(dir.filePath(QStringLiteral("missing.png"))), Error);
+
+  // Found by fuzzing: 34 bytes of GIF whose first frame is 3 x 3 on a logical screen of
+  // 14848 x 15616, which the decoder would have allocated whole. The screen is the bound.
+  QFile gif(testing_support::SourcePath(QStringLiteral("tests/data/fuzz/gif_large_screen.gif")));
+  ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
+  try {
+    DecodeBytes(gif.readAll());
+    ADD_FAILURE() << "decoded";
+  } catch (const Error& e) {
+    EXPECT_TRUE(QString::fromUtf8(e.what()).contains("GIF screen: 14848 x 15616 is over 64 megapixels")) << e.what();
+  }
+  QByteArray smallScreen = QByteArray::fromHex("474946383761" "0400" "0400" "000000" "2c00000000040004000002");
+  EXPECT_THROW(DecodeBytes(smallScreen), Error);  // a cut frame: unreadable, but not by the bound
 }
 
 // The content decides the format, whatever the name, and a rotation tag is not applied.
