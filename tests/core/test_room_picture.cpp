@@ -127,18 +127,20 @@ TEST(RoomPicture, OutsideImagesAreBoundedBeforeDecoding) {
   EXPECT_THROW(DecodeBytes(QByteArray("no image at all")), Error);
   EXPECT_THROW(DecodeFile(dir.filePath(QStringLiteral("missing.png"))), Error);
 
-  // Found by fuzzing: 34 bytes of GIF whose first frame is 3 x 3 on a logical screen of
-  // 14848 x 15616, which the decoder would have allocated whole. The screen is the bound.
-  QFile gif(testing_support::SourcePath(QStringLiteral("tests/data/fuzz/gif_large_screen.gif")));
-  ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
-  try {
-    DecodeBytes(gif.readAll());
-    ADD_FAILURE() << "decoded";
-  } catch (const Error& e) {
-    EXPECT_TRUE(QString::fromUtf8(e.what()).contains("GIF screen: 14848 x 15616 is over 64 megapixels")) << e.what();
+  // Found by fuzzing: GIFs of a few bytes whose first frame says 3 x 3 or nothing, while the
+  // decoder's canvas (the logical screen, or a frame placed far down) is over 200 megapixels.
+  // Formats whose header does not give the decoded size are refused before decoding.
+  for (const char* name : {"gif_large_screen.gif", "gif_frame_below_screen.gif"}) {
+    SCOPED_TRACE(name);
+    QFile gif(testing_support::SourcePath(QStringLiteral("tests/data/fuzz/") + QLatin1String(name)));
+    ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
+    try {
+      DecodeBytes(gif.readAll());
+      ADD_FAILURE() << "decoded";
+    } catch (const Error& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains("gif format is not taken")) << e.what();
+    }
   }
-  QByteArray smallScreen = QByteArray::fromHex("474946383761" "0400" "0400" "000000" "2c00000000040004000002");
-  EXPECT_THROW(DecodeBytes(smallScreen), Error);  // a cut frame: unreadable, but not by the bound
 }
 
 // The content decides the format, whatever the name, and a rotation tag is not applied.

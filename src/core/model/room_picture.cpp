@@ -16,12 +16,12 @@
 namespace room_picture {
 namespace {
 
-void CheckSize(QSize size, const QString& what = QStringLiteral("image")) {
-  if (!size.isValid()) throw Error(QStringLiteral("%1: the size cannot be read before decoding").arg(what));
+void CheckSize(QSize size) {
+  if (!size.isValid()) throw Error(QStringLiteral("image: the size cannot be read before decoding"));
   if (size.width() > kMaxSide || size.height() > kMaxSide)
-    throw Error(QStringLiteral("%1: %2 x %3 has a side over %4 pixels").arg(what).arg(size.width()).arg(size.height()).arg(kMaxSide));
+    throw Error(QStringLiteral("image: %1 x %2 has a side over %3 pixels").arg(size.width()).arg(size.height()).arg(kMaxSide));
   if (qint64(size.width()) * size.height() > kMaxPixels)
-    throw Error(QStringLiteral("%1: %2 x %3 is over 64 megapixels").arg(what).arg(size.width()).arg(size.height()));
+    throw Error(QStringLiteral("image: %1 x %2 is over 64 megapixels").arg(size.width()).arg(size.height()));
 }
 
 QImage Decode(QIODevice& device) {
@@ -29,14 +29,13 @@ QImage Decode(QIODevice& device) {
   reader.setDecideFormatFromContent(true);
   reader.setAutoTransform(false);
   CheckSize(reader.size());
-  // A GIF is drawn on a canvas of its logical screen, which the reader's size (its first
-  // frame's) does not tell: a few bytes can ask for a gigabyte. The screen is in the header.
-  if (reader.format() == "gif") {
-    const QByteArray head = device.peek(10);
-    if (head.size() < 10) throw Error(QStringLiteral("image: the GIF header is cut short"));
-    const auto word = [&head](int at) { return int(uchar(head[at])) | int(uchar(head[at + 1])) << 8; };
-    CheckSize(QSize(word(6), word(8)), QStringLiteral("image: the GIF screen"));
-  }
+  // Only formats whose header gives the size the decoder allocates: a GIF's canvas grows with
+  // its frames and an icon or a drawing has sizes of its own, so a few bytes of them can ask
+  // for a gigabyte that the size read before decoding does not show.
+  const QByteArray format = reader.format();
+  if (format != "png" && format != "jpeg" && format != "bmp")
+    throw Error(QStringLiteral("image: the %1 format is not taken, only PNG, JPEG and BMP")
+                    .arg(format.isEmpty() ? QStringLiteral("unknown") : QString::fromLatin1(format)));
   QImage image = reader.read();
   if (image.isNull()) throw Error(QStringLiteral("image: not readable (%1)").arg(reader.errorString()));
   CheckSize(image.size());
