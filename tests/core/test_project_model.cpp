@@ -65,7 +65,9 @@ TEST_F(ProjectModel, RenamesCleanTheNameRefuseTakenNamesAndMoveTheEntryLast) {
     SetUp();
     EXPECT_EQ(p.RenameRoom(c.text), c.renamed) << c.text;
     EXPECT_EQ(p.Room_Cur, QString::fromUtf8(c.room)) << c.text;
-    if (c.renamed) EXPECT_EQ(Keys(p.Devices["Zone1"]), (std::vector<std::string>{"Hall", c.room}));
+    if (c.renamed) {
+      EXPECT_EQ(Keys(p.Devices["Zone1"]), (std::vector<std::string>{"Hall", c.room}));
+    }
   }
 
   SetUp();

@@ -221,8 +221,8 @@ TEST_F(PageEditor, OpensOnTheFirstRoomPageDrawnInFull) {
   EXPECT_EQ(Port()->columnWidth(0), device.first);
   EXPECT_EQ(Port()->columnWidth(1), device.second);
   // No picture yet: the placeholder stretched to the label.
-  ASSERT_NE(Pic()->pixmap(), nullptr);
-  EXPECT_EQ(Pic()->pixmap()->size(), Pic()->size());
+  ASSERT_FALSE(Pic()->pixmap(Qt::ReturnByValue).isNull());
+  EXPECT_EQ(Pic()->pixmap(Qt::ReturnByValue).size(), Pic()->size());
 
   // A room without devices after the cameras page: the header row alone, back in its place.
   Choose("Камеры");
@@ -383,8 +383,8 @@ TEST_F(PageEditor, RoomPicturesAreChosenCutScaledAndStored) {
   EXPECT_EQ(PngSize(first), QSize(828, 464));
   EXPECT_EQ(first, files_fixture::ReadAll(AppDataPath() + "/pic.png"));
   EXPECT_EQ(first, room_picture::MakePicture(Smooth(1920, 1080)));
-  ASSERT_NE(Pic()->pixmap(), nullptr);
-  EXPECT_EQ(Pic()->pixmap()->size(), Pic()->size());
+  ASSERT_FALSE(Pic()->pixmap(Qt::ReturnByValue).isNull());
+  EXPECT_EQ(Pic()->pixmap(Qt::ReturnByValue).size(), Pic()->size());
 
   // A second room, then a second picture for the first: replaced in its place.
   Choose("Zone2.Кухня");
@@ -409,7 +409,7 @@ TEST_F(PageEditor, RoomPicturesAreChosenCutScaledAndStored) {
 TEST_F(PageEditor, StoredPicturesThatCannotBeShown) {
   main->Model.Pics = "Zone1.Кухня{FILE}no image";
   Open();
-  EXPECT_TRUE(Pic()->pixmap() == nullptr || Pic()->pixmap()->isNull()) << "an empty label";
+  EXPECT_TRUE(Pic()->pixmap(Qt::ReturnByValue).isNull()) << "an empty label";
   EXPECT_NE(Pic()->text(), "Error");
   // The scratch file cannot be written: "Error" on black, the tables complete.
   editor->Pics.Set("Zone1.Кухня", room_picture::PngAtLevel(Smooth(828, 464), 6));

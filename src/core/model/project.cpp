@@ -58,6 +58,15 @@ DevicePath Project::CurrentPath() {
   return {Station_Cur, *Room_Cur, *Device_Cur};
 }
 
+std::optional<DevicePath> Project::OpenedPath() {
+  try {
+    return CurrentPath();
+  } catch (...) {
+    WriteTrace();
+    return std::nullopt;
+  }
+}
+
 Ordered& Project::Parameter(const std::optional<DevicePath>& path, const QString& name) {
   if (!path) throw Error(QStringLiteral("the dialog was opened for no device"));
   Ordered& zone = Child(Devices, path->zone, "zone");

@@ -35,6 +35,8 @@ class Project {
   Ordered& CurrentParameter(const QString& name);
   // The path of the current device; throws Error when the selection names no device.
   DevicePath CurrentPath();
+  // The same, or none with a trace: the device a dialog opens for, when there is one.
+  std::optional<DevicePath> OpenedPath();
   // The parameter record `name` of the device at `path` (a dialog remembers the device it was
   // opened for); throws Error when there is no path, or the device or the parameter is gone.
   Ordered& Parameter(const std::optional<DevicePath>& path, const QString& name);

@@ -27,13 +27,7 @@ CodeTable::CodeTable(QMainWindow* window, bool& changing, const formats::CodeNam
     : window_(window), changing_(changing), names_(names), values_(values), widths_(widths) {}
 
 void CodeTable::Init() {
-  std::optional<DevicePath> device;
-  try {
-    device = PROJECT.CurrentPath();
-  } catch (...) {
-    WriteTrace();
-  }
-  Load(device);
+  Load(PROJECT.OpenedPath());
 }
 
 void CodeTable::Load(const std::optional<DevicePath>& device) {

@@ -50,13 +50,7 @@ void Ipm::Port_Changed(QTableWidgetItem* item) {
 
 void Ipm::Init(const QString& typ_) {
   typ = typ_;
-  std::optional<DevicePath> device;
-  try {
-    device = PROJECT.CurrentPath();
-  } catch (...) {
-    WriteTrace();
-  }
-  Load(device);
+  Load(PROJECT.OpenedPath());
 }
 
 void Ipm::Load(const std::optional<DevicePath>& device) {
