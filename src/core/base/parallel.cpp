@@ -1,0 +1,123 @@
+#include "core/base/parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace parallel {
+namespace {
+
+// More threads than this gain little on the trees of a building and cost memory bandwidth.
+constexpr unsigned kMaxThreads = 8;
+
+constexpr std::size_t kNone = SIZE_MAX;
+
+struct Job {
+  const std::function<void(std::size_t)>* task = nullptr;
+  std::size_t n = 0;
+  std::atomic<std::size_t> next{0};
+  // Indices above a failed one are not started: their result would be thrown away.
+  std::atomic<std::size_t> failedAt{kNone};
+  std::mutex failLock;
+  std::exception_ptr failure;
+
+  void Run() {
+    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) {
+      if (i > failedAt.load(std::memory_order_relaxed)) continue;
+      try {
+        (*task)(i);
+      } catch (...) {
+        std::lock_guard<std::mutex> hold(failLock);
+        if (i < failedAt.load(std::memory_order_relaxed)) {
+          failedAt.store(i, std::memory_order_relaxed);
+          failure = std::current_exception();
+        }
+      }
+    }
+  }
+};
+
+// Set on the workers, and on a caller while its tasks run: a For from there runs in place.
+thread_local bool inTask = false;
+
+class Pool {
+ public:
+  explicit Pool(unsigned workers) {
+    for (unsigned i = 0; i < workers; ++i) std::thread([this] { Loop(); }).detach();
+  }
+
+  // False when another thread's job holds the workers.
+  bool TryRun(Job& job) {
+    std::unique_lock<std::mutex> busy(busy_, std::try_to_lock);
+    if (!busy.owns_lock()) return false;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      job_ = &job;
+      ++generation_;
+    }
+    wake_.notify_all();
+    inTask = true;
+    job.Run();
+    inTask = false;
+    std::unique_lock<std::mutex> hold(lock_);
+    job_ = nullptr;  // a worker waking late finds nothing to join
+    left_.wait(hold, [this] { return users_ == 0; });
+    return true;
+  }
+
+ private:
+  void Loop() {
+    inTask = true;
+    std::uint64_t seen = 0;
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      wake_.wait(hold, [&] { return generation_ != seen; });
+      seen = generation_;
+      Job* const job = job_;
+      if (!job) continue;
+      ++users_;
+      hold.unlock();
+      job->Run();
+      hold.lock();
+      if (--users_ == 0) left_.notify_all();
+    }
+  }
+
+  std::mutex busy_;
+  std::mutex lock_;
+  std::condition_variable wake_, left_;
+  Job* job_ = nullptr;
+  std::uint64_t generation_ = 0;
+  int users_ = 0;
+};
+
+unsigned ThreadCount() {
+  static const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+  return count;
+}
+
+Pool* Workers() {
+  // Never destroyed: its threads wait until the process ends.
+  static Pool* const pool = ThreadCount() > 1 ? new Pool(ThreadCount() - 1) : nullptr;
+  return pool;
+}
+
+}  // namespace
+
+int Threads() { return static_cast<int>(ThreadCount()); }
+
+void For(std::size_t n, const std::function<void(std::size_t)>& task) {
+  if (n == 0) return;
+  Job job;
+  job.task = &task;
+  job.n = n;
+  Pool* const pool = n > 1 && !inTask ? Workers() : nullptr;
+  if (!pool || !pool->TryRun(job)) job.Run();
+  if (job.failure) std::rethrow_exception(job.failure);
+}
+
+}  // namespace parallel

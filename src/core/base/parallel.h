@@ -1,0 +1,20 @@
+#pragma once
+// Work spread over the processor's cores: large project trees are built, checked, written
+// and freed a room at a time on a few worker threads beside the calling one.
+
+#include <cstddef>
+#include <functional>
+
+namespace parallel {
+
+// Threads a call of For runs on at most, the calling one included (at least 1).
+int Threads();
+
+// Calls task(i) for every i in [0, n) on the workers and the calling thread and returns once
+// every call has returned. Indices are handed out in rising order, so a task may wait for one
+// of a lower index but never for a higher one. Called from inside a task, or while another
+// thread's For holds the workers, the calls run one after another on the calling thread.
+// A task's exception is rethrown here once all calls are done: of several, the lowest index's.
+void For(std::size_t n, const std::function<void(std::size_t)>& task);
+
+}  // namespace parallel
