@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QString>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <openssl/rand.h>
@@ -136,6 +138,29 @@ void Save(benchmark::State& state) {
   }
 }
 
+// The steps of opening one by one: decrypting, reading the plaintext, freeing what was read.
+void Phases(benchmark::State& state) {
+  const Project& p = Made(static_cast<int>(state.range(0)));
+  double decrypt = 0, read = 0, free = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    QByteArray plain = Cipher().decrypt(p.token);
+    auto t1 = std::chrono::steady_clock::now();
+    auto content = std::make_unique<project_file::Content>(project_file::Read(std::move(plain)));
+    auto t2 = std::chrono::steady_clock::now();
+    content.reset();
+    auto t3 = std::chrono::steady_clock::now();
+    decrypt += std::chrono::duration<double>(t1 - t0).count();
+    read += std::chrono::duration<double>(t2 - t1).count();
+    free += std::chrono::duration<double>(t3 - t2).count();
+  }
+  const double n = static_cast<double>(state.iterations()) / 1e3;
+  state.counters["decrypt_ms"] = decrypt / n;
+  state.counters["read_ms"] = read / n;
+  state.counters["free_ms"] = free / n;
+}
+
+BENCHMARK(Phases)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Open)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Save)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 

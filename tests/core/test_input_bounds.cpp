@@ -141,6 +141,57 @@ TEST(InputBounds, ProjectTreeCountsAreBounded) {
   }
 }
 
+// Rooms are checked on the workers, yet of several faults the first in the tree's order is the
+// one reported, whether it lies in a room's devices or in the zones and rooms themselves.
+TEST(InputBounds, TheFirstFaultOfALargeTreeIsReported) {
+  const auto tree = [] {
+    Ordered tree = Ordered::object();
+    const Ordered device = Ordered::parse(R"({"CODE":"L","INST":{"on":{"SET":"1/1/1"}}})");
+    for (int z = 0; z < 4; ++z)
+      for (int r = 0; r < 60; ++r)
+        for (int d = 0; d < 5; ++d) tree["Z" + std::to_string(z)]["R" + std::to_string(r)]["D" + std::to_string(d)] = device;
+    return tree;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Ordered&)> damage;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"two rooms' devices",
+       [](Ordered& t) {
+         t["Z3"]["R50"]["D1"] = "text";
+         t["Z1"]["R7"]["D4"].erase("CODE");
+       },
+       "device 'Z1.R7.D4' has no CODE text"},
+      {"a parameter late, a device early",
+       [](Ordered& t) {
+         t["Z0"]["R59"]["D0"]["INST"]["on"]["SET"] = 5;
+         t["Z0"]["R2"]["D3"]["INST"] = Ordered::array();
+       },
+       "device 'Z0.R2.D3' has no INST map"},
+      {"a room's device before a zone",
+       [](Ordered& t) {
+         t["Z2"] = "not a zone";
+         t["Z1"]["R30"]["D2"]["INST"]["on"]["SET"] = Ordered::array();
+       },
+       "parameter 'Z1.R30.D2.on': 'SET' is not a text"},
+      {"a room before later devices",
+       [](Ordered& t) {
+         t["Z1"]["R3"] = Ordered::array();
+         t["Z3"]["R0"]["D0"] = 1;
+       },
+       "room 'Z1.R3' is not a map"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ordered t = tree();
+    EXPECT_EQ(Message([&] { project_file::CheckTree(t); }), "<accepted>");
+    c.damage(t);
+    EXPECT_EQ(Message([&] { project_file::CheckTree(t); }), c.message);
+  }
+}
+
 TEST(InputBounds, ZoneListOfTwentyThousandIsQuick) {
   Ordered devices = Ordered::object();
   QStringList zones;

@@ -40,6 +40,28 @@ std::string Nested(int depth) {
   return text + std::string(static_cast<size_t>(depth), '}');
 }
 
+// A project-shaped tree large enough to be built and written on the workers: 3 zones of 48
+// rooms of 12 devices. Room and device keys repeat with maps and texts in either order, so
+// that a later value replaces one that was split off, or is split off itself.
+std::string LargeTree() {
+  std::string text = "{";
+  for (int z = 0; z < 3; ++z) {
+    text += "\"Зона " + std::to_string(z) + "\": {";
+    for (int r = 0; r < 48; ++r) {
+      text += "\"room" + std::to_string(r) + "\": {";
+      for (int d = 0; d < 12; ++d) {
+        text += "\"dev" + std::to_string(d) + "\": {\"CODE\": \"light\", \"INST\": {\"on\": {\"SET\": \"1/" +
+                std::to_string(r) + "/" + std::to_string(d) + "\", \"OPT\": \"Свет \\\"" + std::string(40, 'x') +
+                "\\\"\"}, \"level\": {\"MIN\": \"0\", \"MAX\": \"100\"}}}, ";
+      }
+      text += "\"list\": [1, {\"a\": \"b\"}, [2, 3]]}, ";
+    }
+    text += "\"room3\": \"replaced by a text\", \"room7\": {\"again\": {\"CODE\": \"x\", \"INST\": {}}}, ";
+    text += "\"late\": \"text first\", \"late\": {\"then\": {}}}, ";
+  }
+  return text + "\"end\": [[1], [2]]}";
+}
+
 }  // namespace
 
 TEST(OrderedParse, SameRecordsAsPythonJson) {
@@ -56,6 +78,7 @@ TEST(OrderedParse, SameRecordsAsPythonJson) {
       "\"just a text\"",
       ManyKeys(),
       Nested(200),
+      LargeTree(),
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 80));
@@ -110,4 +133,23 @@ TEST(OrderedParse, PieceOfALargerBufferReadInPlace) {
   // Too little after the piece: it is copied, with the same result.
   std::string tight = piece + "}}";
   EXPECT_EQ(ordered_parse::Parse(tight.data(), piece.size(), tight.size()), inPlace);
+}
+
+// A large text is built a piece at a time on the workers; a piece nested too deep is refused
+// as a small text is, and the rest of the record does not leak.
+TEST(OrderedParse, LargeTextsRefuseTooDeepPieces) {
+  std::string text = LargeTree();
+  ASSERT_GT(text.size(), 256u * 1024);
+  EXPECT_NO_THROW(ordered_parse::Parse(text.data(), text.size(), text.size(), 6));
+  const std::string deep = "\"level\": {\"MIN\": {\"too\": \"deep\"}, ";
+  const size_t at = text.find("\"level\": {\"MIN\": \"0\", ", text.size() / 2);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, std::string("\"level\": {\"MIN\": \"0\", ").size(), deep);
+  try {
+    ordered_parse::Parse(text.data(), text.size(), text.size(), 6);
+    ADD_FAILURE() << "a piece nested seven deep was read";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "not a JSON text: nested deeper than 6 levels");
+  }
+  EXPECT_NO_THROW(ordered_parse::Parse(text.data(), text.size(), text.size(), 7));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -44,6 +45,11 @@ struct Job {
 // Set on the workers, and on a caller while its tasks run: a For from there runs in place.
 thread_local bool inTask = false;
 
+// The steps of one open or save come in quick succession: a worker that has just finished
+// keeps looking for the next job for a short while before it sleeps, as waking a sleeping
+// thread costs more than most of those steps take.
+constexpr auto kLinger = std::chrono::microseconds(300);
+
 class Pool {
  public:
   explicit Pool(unsigned workers) {
@@ -54,45 +60,46 @@ class Pool {
   bool TryRun(Job& job) {
     std::unique_lock<std::mutex> busy(busy_, std::try_to_lock);
     if (!busy.owns_lock()) return false;
+    job_.store(&job);
     {
       std::lock_guard<std::mutex> hold(lock_);
-      job_ = &job;
-      ++generation_;
+      generation_.fetch_add(1);
     }
     wake_.notify_all();
     inTask = true;
     job.Run();
     inTask = false;
-    std::unique_lock<std::mutex> hold(lock_);
-    job_ = nullptr;  // a worker waking late finds nothing to join
-    left_.wait(hold, [this] { return users_ == 0; });
+    // Every index is handed out; a worker that took the job before it is withdrawn has
+    // counted itself in first, and finishes only its own task.
+    job_.store(nullptr);
+    while (users_.load() != 0) std::this_thread::yield();
     return true;
   }
 
  private:
   void Loop() {
     inTask = true;
-    std::uint64_t seen = 0;
-    std::unique_lock<std::mutex> hold(lock_);
+    std::uint64_t seen = generation_.load();
     for (;;) {
-      wake_.wait(hold, [&] { return generation_ != seen; });
-      seen = generation_;
-      Job* const job = job_;
-      if (!job) continue;
-      ++users_;
-      hold.unlock();
-      job->Run();
-      hold.lock();
-      if (--users_ == 0) left_.notify_all();
+      const auto until = std::chrono::steady_clock::now() + kLinger;
+      while (generation_.load() == seen && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      if (generation_.load() == seen) {
+        std::unique_lock<std::mutex> hold(lock_);
+        wake_.wait(hold, [&] { return generation_.load() != seen; });
+      }
+      seen = generation_.load();
+      users_.fetch_add(1);
+      if (Job* const job = job_.load()) job->Run();
+      users_.fetch_sub(1);
     }
   }
 
   std::mutex busy_;
-  std::mutex lock_;
-  std::condition_variable wake_, left_;
-  Job* job_ = nullptr;
-  std::uint64_t generation_ = 0;
-  int users_ = 0;
+  std::mutex lock_;  // only for sleeping and waking
+  std::condition_variable wake_;
+  std::atomic<Job*> job_{nullptr};
+  std::atomic<std::uint64_t> generation_{0};
+  std::atomic<int> users_{0};
 };
 
 unsigned ThreadCount() {

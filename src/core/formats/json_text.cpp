@@ -1,6 +1,10 @@
 #include "core/formats/json_text.h"
 
 #include <cstring>
+#include <vector>
+
+#include "core/base/parallel.h"
+#include "core/base/record_pieces.h"
 
 #include "core/formats/record_text.h"
 
@@ -52,6 +56,24 @@ void PutScalar(std::string& out, const Ordered& value) { out += value.dump(); }
 
 std::string JsonText(const Ordered& value) {
   std::string out;
-  WriteRecord(out, value, PutString, PutScalar);
+  // A large record is written a piece at a time on the workers, then framed here in order.
+  const std::vector<const Ordered*> pieces =
+      parallel::Threads() > 1 ? record_pieces::Split(value, record_pieces::Enough()) : std::vector<const Ordered*>();
+  if (pieces.empty()) {
+    WriteRecord(out, value, PutString, PutScalar);
+    return out;
+  }
+  std::vector<std::string> texts(pieces.size());
+  parallel::For(pieces.size(), [&](std::size_t i) { WriteRecord(texts[i], *pieces[i], PutString, PutScalar); });
+  std::size_t total = 0;
+  for (const std::string& text : texts) total += text.size();
+  out.reserve(total + total / 16);
+  // The frame meets the pieces in the order they were split off.
+  std::size_t next = 0;
+  WriteRecord(out, value, PutString, PutScalar, [&](std::string& to, const Ordered& at) {
+    if (next == pieces.size() || &at != pieces[next]) return false;
+    to += texts[next++];
+    return true;
+  });
   return out;
 }

@@ -3,6 +3,13 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <string.h>
+
+#include <exception>
+#include <vector>
+
+#include "core/base/parallel.h"
+#include "core/base/record_pieces.h"
 #include "core/base/trace.h"
 #include "core/crypto/fernet.h"
 #include "core/formats/json_text.h"
@@ -14,6 +21,14 @@ namespace {
 const QByteArray& Marker() {
   static const QByteArray marker(kFileMarker, kFileMarkerSize);
   return marker;
+}
+
+// Where the marker stands in the plaintext from `from` on, or -1. Pictures make up most of a
+// large plaintext, so the search runs through glibc's string search rather than a byte loop.
+int FindMarker(const QByteArray& plaintext, int from) {
+  const void* at = memmem(plaintext.constData() + from, static_cast<size_t>(plaintext.size() - from), kFileMarker,
+                          kFileMarkerSize);
+  return at ? static_cast<int>(static_cast<const char*>(at) - plaintext.constData()) : -1;
 }
 
 QString Key(const std::string& key) { return QString::fromStdString(key); }
@@ -86,7 +101,12 @@ void UpgradeDevice(Ordered& device) {
 
 }  // namespace
 
-bool PicturesHoldMarker(const QByteArray& pics) { return pics.contains(Marker()); }
+Content::~Content() {
+  record_pieces::Release(devices);
+  record_pieces::Release(ts);
+}
+
+bool PicturesHoldMarker(const QByteArray& pics) { return FindMarker(pics, 0) >= 0; }
 
 QByteArray Plaintext(const Ordered& devices, const Ordered& ts, const QByteArray& pics) {
   if (PicturesHoldMarker(pics)) throw Error(QStringLiteral("the picture store holds the section marker"));
@@ -122,13 +142,13 @@ Content Read(QByteArray plaintext) {
   if (plaintext.startsWith(Marker())) {
     // Pieces: empty, tree, pages, picture store; further pieces are not ours.
     const int treeStart = kFileMarkerSize;
-    const int pagesMarker = plaintext.indexOf(Marker(), treeStart);
+    const int pagesMarker = FindMarker(plaintext, treeStart);
     if (pagesMarker < 0) throw Error(QStringLiteral("project file: pages record missing"));
     const int pagesStart = pagesMarker + kFileMarkerSize;
-    const int picsMarker = plaintext.indexOf(Marker(), pagesStart);
+    const int picsMarker = FindMarker(plaintext, pagesStart);
     if (picsMarker < 0) throw Error(QStringLiteral("project file: picture store missing"));
     const int picsStart = picsMarker + kFileMarkerSize;
-    int picsEnd = plaintext.indexOf(Marker(), picsStart);
+    int picsEnd = FindMarker(plaintext, picsStart);
     if (picsEnd < 0) picsEnd = plaintext.size();
     content.devices = Parse(plaintext, treeStart, pagesMarker, kTreeDepth);
     content.ts = Parse(plaintext, pagesStart, picsMarker, kPagesDepth);
@@ -153,35 +173,59 @@ Content Read(QByteArray plaintext) {
   return content;
 }
 
+namespace {
+
+void CheckRoom(const std::string& zoneKey, const std::string& roomKey, const Ordered& room) {
+  const auto roomName = [&] { return Key(zoneKey) + '.' + Key(roomKey); };
+  for (auto device = room.begin(); device != room.end(); ++device) {
+    const auto path = [&] { return roomName() + '.' + Key(device.key()); };
+    const Ordered& record = device.value();
+    if (!record.is_object()) throw Error(QStringLiteral("device '%1' is not a map").arg(path()));
+    auto code = record.find("CODE");
+    if (code == record.end() || !code->is_string())
+      throw Error(QStringLiteral("device '%1' has no CODE text").arg(path()));
+    auto inst = record.find("INST");
+    if (inst == record.end() || !inst->is_object())
+      throw Error(QStringLiteral("device '%1' has no INST map").arg(path()));
+    for (auto param = inst->begin(); param != inst->end(); ++param)
+      CheckTexts(param.value(), [&] { return QStringLiteral("parameter '%1.%2'").arg(path(), Key(param.key())); });
+  }
+}
+
+}  // namespace
+
 void CheckTree(const Ordered& devices) {
   if (!devices.is_object()) throw Error(QStringLiteral("project tree is not a map"));
-  // Names are put together only for a message: a large tree is checked without a text made.
-  qint64 rooms = 0, devicesSeen = 0;
-  for (auto zone = devices.begin(); zone != devices.end(); ++zone) {
-    if (!zone.value().is_object()) throw Error(QStringLiteral("zone '%1' is not a map").arg(Key(zone.key())));
-    rooms += static_cast<qint64>(zone.value().size());
-    if (rooms > kMaxRooms) throw Error(QStringLiteral("project tree holds more than %1 rooms").arg(kMaxRooms));
-    for (auto room = zone.value().begin(); room != zone.value().end(); ++room) {
-      const auto roomName = [&] { return Key(zone.key()) + '.' + Key(room.key()); };
-      if (!room.value().is_object()) throw Error(QStringLiteral("room '%1' is not a map").arg(roomName()));
-      devicesSeen += static_cast<qint64>(room.value().size());
-      if (devicesSeen > kMaxDevices)
-        throw Error(QStringLiteral("project tree holds more than %1 devices").arg(kMaxDevices));
-      for (auto device = room.value().begin(); device != room.value().end(); ++device) {
-        const auto path = [&] { return roomName() + '.' + Key(device.key()); };
-        const Ordered& record = device.value();
-        if (!record.is_object()) throw Error(QStringLiteral("device '%1' is not a map").arg(path()));
-        auto code = record.find("CODE");
-        if (code == record.end() || !code->is_string())
-          throw Error(QStringLiteral("device '%1' has no CODE text").arg(path()));
-        auto inst = record.find("INST");
-        if (inst == record.end() || !inst->is_object())
-          throw Error(QStringLiteral("device '%1' has no INST map").arg(path()));
-        for (auto param = inst->begin(); param != inst->end(); ++param)
-          CheckTexts(param.value(), [&] { return QStringLiteral("parameter '%1.%2'").arg(path(), Key(param.key())); });
+  // Zones, rooms and the counts are walked here in order, up to the first fault; the devices
+  // of the rooms before it are checked on the workers, and the first fault in the order of
+  // the tree is the one thrown. Names are put together only for a message.
+  struct Room {
+    const std::string* zone;
+    const std::string* room;
+    const Ordered* devices;
+  };
+  std::vector<Room> rooms;
+  std::exception_ptr fault;
+  try {
+    qint64 roomsSeen = 0, devicesSeen = 0;
+    for (auto zone = devices.begin(); zone != devices.end(); ++zone) {
+      if (!zone.value().is_object()) throw Error(QStringLiteral("zone '%1' is not a map").arg(Key(zone.key())));
+      roomsSeen += static_cast<qint64>(zone.value().size());
+      if (roomsSeen > kMaxRooms) throw Error(QStringLiteral("project tree holds more than %1 rooms").arg(kMaxRooms));
+      for (auto room = zone.value().begin(); room != zone.value().end(); ++room) {
+        if (!room.value().is_object())
+          throw Error(QStringLiteral("room '%1' is not a map").arg(Key(zone.key()) + '.' + Key(room.key())));
+        devicesSeen += static_cast<qint64>(room.value().size());
+        if (devicesSeen > kMaxDevices)
+          throw Error(QStringLiteral("project tree holds more than %1 devices").arg(kMaxDevices));
+        rooms.push_back({&zone.key(), &room.key(), &room.value()});
       }
     }
+  } catch (const Error&) {
+    fault = std::current_exception();
   }
+  parallel::For(rooms.size(), [&](std::size_t i) { CheckRoom(*rooms[i].zone, *rooms[i].room, *rooms[i].devices); });
+  if (fault) std::rethrow_exception(fault);
 }
 
 void CheckPages(const Ordered& ts) {

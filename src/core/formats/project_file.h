@@ -31,6 +31,12 @@ struct Content {
   Ordered devices = Ordered::object();
   Ordered ts = Ordered::object();
   std::optional<QByteArray> pics;
+
+  Content() = default;
+  Content(Content&&) = default;
+  Content& operator=(Content&&) = default;
+  // A tree that was read but not taken over is freed on the workers.
+  ~Content();
 };
 
 // True when the picture store holds the section marker and so cannot be saved.

@@ -2,9 +2,14 @@
 
 #include <QString>
 #include <simdjson.h>
+
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
+#include "core/base/parallel.h"
 #include "core/base/trace.h"
 
 namespace ordered_parse {
@@ -16,19 +21,61 @@ static_assert(kSlack >= simdjson::SIMDJSON_PADDING, "the slack must cover the pa
   throw Error(QStringLiteral("not a JSON text: nested deeper than %1 levels").arg(maxDepth));
 }
 
+// Texts this long are built on the workers when their shape allows.
+constexpr std::size_t kParallelText = 256 * 1024;
+// Containers at the depth that is split off, per thread, so that uneven ones even out.
+constexpr std::size_t kPiecesPerThread = 8;
+
+// Containers whose building is left to the workers: one at the split depth each, with the
+// place it goes to. A slot that a later duplicate key takes over drops its piece.
+struct Pieces {
+  int depth = 0;  // 0: nothing is split off
+  struct Piece {
+    simdjson::dom::element element;
+    Ordered* slot;
+    bool dropped;
+  };
+  std::vector<Piece> list;
+  std::unordered_map<Ordered*, std::size_t> bySlot;
+
+  void Add(simdjson::dom::element element, Ordered* slot) {
+    bySlot[slot] = list.size();
+    list.push_back({element, slot, false});
+  }
+  void Replaced(Ordered* slot) {
+    auto it = bySlot.find(slot);
+    if (it == bySlot.end()) return;
+    list[it->second].dropped = true;
+    bySlot.erase(it);
+  }
+};
+
+bool IsContainer(simdjson::dom::element_type type) {
+  return type == simdjson::dom::element_type::OBJECT || type == simdjson::dom::element_type::ARRAY;
+}
+
 // `depth` is the nesting of `element` itself; the recursion is bounded by the depth check.
-Ordered Build(simdjson::dom::element element, int depth, int maxDepth) {
+// With `pieces`, containers at its depth are left as nulls and listed instead.
+Ordered Build(simdjson::dom::element element, int depth, int maxDepth, Pieces* pieces) {
   using simdjson::dom::element_type;
   const element_type type = element.type();
-  if ((type == element_type::OBJECT || type == element_type::ARRAY) && depth > maxDepth) TooDeep(maxDepth);
+  if (IsContainer(type) && depth > maxDepth) TooDeep(maxDepth);
+  const bool splitBelow = pieces && pieces->depth == depth + 1;
   switch (type) {
     case element_type::OBJECT: {
       const simdjson::dom::object object = element.get_object().value_unsafe();
       Ordered out = Ordered::object();
       auto& map = *out.get_ptr<Ordered::object_t*>();
+      // Reserved in full, so the slots listed below stay where they are.
       map.reserve(object.size());
-      for (const simdjson::dom::key_value_pair field : object)
-        map.insert_or_assign(std::string(field.key), Build(field.value, depth + 1, maxDepth));
+      for (const simdjson::dom::key_value_pair field : object) {
+        const bool later = splitBelow && IsContainer(field.value.type());
+        auto done = map.insert_or_assign(std::string(field.key),
+                                         later ? Ordered() : Build(field.value, depth + 1, maxDepth, pieces));
+        Ordered* const slot = &done.first.value();
+        if (pieces && !done.second) pieces->Replaced(slot);
+        if (later) pieces->Add(field.value, slot);
+      }
       return out;
     }
     case element_type::ARRAY: {
@@ -36,7 +83,11 @@ Ordered Build(simdjson::dom::element element, int depth, int maxDepth) {
       Ordered out = Ordered::array();
       auto& items = *out.get_ptr<Ordered::array_t*>();
       items.reserve(array.size());
-      for (const simdjson::dom::element item : array) items.push_back(Build(item, depth + 1, maxDepth));
+      for (const simdjson::dom::element item : array) {
+        const bool later = splitBelow && IsContainer(item.type());
+        items.push_back(later ? Ordered() : Build(item, depth + 1, maxDepth, pieces));
+        if (later) pieces->Add(item, &items.back());
+      }
       return out;
     }
     case element_type::STRING:
@@ -57,6 +108,52 @@ Ordered Build(simdjson::dom::element element, int depth, int maxDepth) {
       return Ordered(nullptr);
   }
   return Ordered();
+}
+
+// Calls f on each container directly inside a container.
+template <typename F>
+void ForEachChild(simdjson::dom::element element, const F& f) {
+  if (element.type() == simdjson::dom::element_type::OBJECT) {
+    const simdjson::dom::object object = element.get_object().value_unsafe();
+    for (const simdjson::dom::key_value_pair field : object)
+      if (IsContainer(field.value.type())) f(field.value);
+  } else if (element.type() == simdjson::dom::element_type::ARRAY) {
+    const simdjson::dom::array array = element.get_array().value_unsafe();
+    for (const simdjson::dom::element item : array)
+      if (IsContainer(item.type())) f(item);
+  }
+}
+
+// The shallowest depth below the top that holds enough containers to keep every thread busy
+// (the rooms of a project tree), or 0 when the text is small or no depth does.
+int SplitDepth(simdjson::dom::element root, std::size_t size, int maxDepth) {
+  const int threads = parallel::Threads();
+  if (threads < 2 || size < kParallelText || !IsContainer(root.type())) return 0;
+  const std::size_t enough = kPiecesPerThread * static_cast<std::size_t>(threads);
+  std::vector<simdjson::dom::element> level{root};
+  for (int depth = 2; depth <= std::min(maxDepth, 4); ++depth) {
+    std::vector<simdjson::dom::element> next;
+    for (const simdjson::dom::element& e : level) ForEachChild(e, [&](simdjson::dom::element c) { next.push_back(c); });
+    if (next.size() >= enough) return depth;
+    if (next.empty()) return 0;
+    level = std::move(next);
+  }
+  return 0;
+}
+
+Ordered BuildAll(simdjson::dom::element root, std::size_t size, int maxDepth) {
+  Pieces pieces;
+  pieces.depth = SplitDepth(root, size, maxDepth);
+  if (pieces.depth == 0) return Build(root, 1, maxDepth, nullptr);
+  Ordered out = Build(root, 1, maxDepth, &pieces);
+  std::vector<Pieces::Piece*> live;
+  for (Pieces::Piece& piece : pieces.list)
+    if (!piece.dropped) live.push_back(&piece);
+  // Each piece is built into its own slot: no two share one, and no map grows meanwhile.
+  parallel::For(live.size(), [&](std::size_t i) {
+    *live[i]->slot = Build(live[i]->element, pieces.depth, maxDepth, nullptr);
+  });
+  return out;
 }
 
 simdjson::dom::parser& Parser() {
@@ -98,7 +195,7 @@ Ordered Parse(const char* data, std::size_t size, std::size_t readable, int maxD
     }
   }
   if (error) throw Error(QStringLiteral("not a JSON text: %1").arg(QLatin1String(simdjson::error_message(error))));
-  return Build(root, 1, maxDepth);
+  return BuildAll(root, size, maxDepth);
 }
 
 }  // namespace ordered_parse

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/base/record_pieces.h"
 #include "core/base/trace.h"
 #include "core/formats/port_rules.h"
 #include "core/formats/replace.h"
@@ -36,6 +37,8 @@ void EraseAll(Ordered& map) {
 Project PROJECT;
 
 void Project::ReplaceAll(Ordered devices, Ordered pages, QByteArray pics) {
+  record_pieces::Release(Devices);
+  record_pieces::Release(Ts);
   Devices = std::move(devices);
   Ts = std::move(pages);
   Pics = std::move(pics);
