@@ -6,8 +6,8 @@
 
 namespace {
 
-// Enough for the largest project file and its plaintext side by side. Pages are backed only
-// as they are first written.
+// Room for the token, plaintext and pictures of a large project; past it mimalloc maps more as
+// usual. Pages are backed only as they are first written.
 constexpr size_t kReserved = size_t{256} << 20;
 
 // A failed reservation leaves mimalloc on its own mappings, as without this file.

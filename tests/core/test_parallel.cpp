@@ -1,4 +1,5 @@
-// The worker pool: every index once, the lowest index's exception, nested and concurrent loops.
+// The worker pool: every index once, the lowest index's exception, nested and concurrent loops;
+// large records split into pieces and released.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/base/parallel.h"
+#include "core/base/record_pieces.h"
 
 TEST(Parallel, EveryIndexRunsOnce) {
   for (const std::size_t n : {0u, 1u, 2u, 7u, 64u, 1000u}) {
@@ -60,4 +62,52 @@ TEST(Parallel, NestedAndConcurrentLoopsFinish) {
       while (!first.load()) std::this_thread::yield();
   });
   EXPECT_TRUE(first.load());
+}
+
+namespace {
+
+// Zones of rooms of devices, as a project tree is shaped.
+Ordered Tree(int zones, int rooms, int devices) {
+  Ordered tree = Ordered::object();
+  for (int z = 0; z < zones; ++z)
+    for (int r = 0; r < rooms; ++r)
+      for (int d = 0; d < devices; ++d)
+        tree["Z" + std::to_string(z)]["R" + std::to_string(r)]["D" + std::to_string(d)] = {{"CODE", "light"}, {"INST", Ordered::object()}};
+  return tree;
+}
+
+}  // namespace
+
+TEST(RecordPieces, SplitTakesTheShallowestDepthThatHoldsEnoughInWritingOrder) {
+  const Ordered tree = Tree(3, 4, 5);
+  // 3 zones, 12 rooms, 60 devices.
+  EXPECT_EQ(record_pieces::Split(tree, 3).size(), 3u);
+  const std::vector<const Ordered*> rooms = record_pieces::Split(tree, 10);
+  ASSERT_EQ(rooms.size(), 12u);
+  EXPECT_EQ(rooms[0], &tree["Z0"]["R0"]);
+  EXPECT_EQ(rooms[5], &tree["Z1"]["R1"]);
+  EXPECT_EQ(rooms[11], &tree["Z2"]["R3"]);
+  EXPECT_EQ(record_pieces::Split(tree, 60).size(), 60u);
+  EXPECT_TRUE(record_pieces::Split(tree, 1000).empty());
+  EXPECT_TRUE(record_pieces::Split(Ordered("text"), 1).empty());
+  // Texts are not pieces, only maps and lists.
+  EXPECT_EQ(record_pieces::Split(Ordered::parse(R"({"a": [1, [2], {"b": 3}], "c": "d"})"), 2).size(), 2u);
+}
+
+// Large records go to the releasing thread, or are freed in place while it has one waiting;
+// either way the caller's record is null at once and nothing is freed twice or left behind.
+TEST(RecordPieces, ReleasedRecordsAreNullAtOnce) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t)
+    threads.emplace_back([] {
+      for (int k = 0; k < 20; ++k) {
+        Ordered large = Tree(2, 100, 3);
+        Ordered small = Tree(1, 1, 1);
+        record_pieces::Release(large);
+        record_pieces::Release(small);
+        EXPECT_TRUE(large.is_null());
+        EXPECT_TRUE(small.is_null());
+      }
+    });
+  for (std::thread& t : threads) t.join();
 }
