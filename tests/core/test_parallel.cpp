@@ -94,9 +94,9 @@ TEST(RecordPieces, SplitTakesTheShallowestDepthThatHoldsEnoughInWritingOrder) {
   EXPECT_EQ(record_pieces::Split(Ordered::parse(R"({"a": [1, [2], {"b": 3}], "c": "d"})"), 2).size(), 2u);
 }
 
-// Large records go to the releasing thread, or are freed in place while it has one waiting;
-// either way the caller's record is null at once and nothing is freed twice or left behind.
-TEST(RecordPieces, ReleasedRecordsAreNullAtOnce) {
+// Large records are freed a piece per task, from several threads at once; nothing is freed
+// twice or left behind.
+TEST(RecordPieces, ReleasedRecordsAreNull) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 3; ++t)
     threads.emplace_back([] {

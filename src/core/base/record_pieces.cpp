@@ -1,10 +1,5 @@
 #include "core/base/record_pieces.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <thread>
-
 #include "core/base/parallel.h"
 
 namespace record_pieces {
@@ -32,41 +27,6 @@ std::vector<Record*> Containers(Record& record, std::size_t enough) {
   return {};
 }
 
-// Frees the records handed to it on a thread of its own, so that the thread that replaced
-// them goes on at once. One record waits at most: while one does, callers free their own.
-class Releaser {
- public:
-  Releaser() { std::thread([this] { Loop(); }).detach(); }
-
-  // Takes the record over (leaving it null), or false when one is waiting already.
-  bool TryTake(Ordered& record) {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      if (waiting_) return false;
-      waiting_.emplace(std::move(record));
-    }
-    wake_.notify_one();
-    return true;
-  }
-
- private:
-  void Loop() {
-    std::unique_lock<std::mutex> hold(lock_);
-    for (;;) {
-      wake_.wait(hold, [this] { return waiting_.has_value(); });
-      Ordered record = std::move(*waiting_);
-      waiting_.reset();
-      hold.unlock();
-      record = nullptr;
-      hold.lock();
-    }
-  }
-
-  std::mutex lock_;
-  std::condition_variable wake_;
-  std::optional<Ordered> waiting_;
-};
-
 }  // namespace
 
 std::size_t Enough() { return kPiecesPerThread * static_cast<std::size_t>(parallel::Threads()); }
@@ -74,11 +34,8 @@ std::size_t Enough() { return kPiecesPerThread * static_cast<std::size_t>(parall
 std::vector<const Ordered*> Split(const Ordered& record, std::size_t enough) { return Containers(record, enough); }
 
 void Release(Ordered& record) {
-  const std::vector<Ordered*> pieces = Containers(record, Enough());
-  if (!pieces.empty()) {
-    // Never destroyed: its thread waits until the process ends.
-    static Releaser* const releaser = new Releaser;
-    if (releaser->TryTake(record)) return;
+  if (parallel::Threads() > 1) {
+    const std::vector<Ordered*> pieces = Containers(record, Enough());
     // Each task empties a container of its own; none of the maps that hold them changes.
     parallel::For(pieces.size(), [&](std::size_t i) { *pieces[i] = nullptr; });
   }

@@ -17,8 +17,7 @@ std::vector<const Ordered*> Split(const Ordered& record, std::size_t enough);
 // Enough pieces to keep every worker busy.
 std::size_t Enough();
 
-// Leaves the record null. A large one is freed on a releasing thread while the caller goes on,
-// or, while that thread still has one waiting, here a piece per task.
+// Frees the record's values and leaves it null; a large record is freed a piece per task.
 void Release(Ordered& record);
 
 }  // namespace record_pieces
