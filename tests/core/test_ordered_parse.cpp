@@ -41,8 +41,8 @@ std::string Nested(int depth) {
 }
 
 // A project-shaped tree large enough to be built and written on the workers: 3 zones of 48
-// rooms of 12 devices. Room and device keys repeat with maps and texts in either order, so
-// that a later value replaces one that was split off, or is split off itself.
+// rooms of 12 devices. Zone, room and device keys repeat with maps and texts in either order,
+// so that a later value replaces one that was split off or holds such, or is split off itself.
 std::string LargeTree() {
   std::string text = "{";
   for (int z = 0; z < 3; ++z) {
@@ -59,6 +59,8 @@ std::string LargeTree() {
     text += "\"room3\": \"replaced by a text\", \"room7\": {\"again\": {\"CODE\": \"x\", \"INST\": {}}}, ";
     text += "\"late\": \"text first\", \"late\": {\"then\": {}}}, ";
   }
+  // A zone met again: the rooms of its first value go with it.
+  text += "\"Зона 1\": {\"only\": {\"one\": {}}}, ";
   return text + "\"end\": [[1], [2]]}";
 }
 
@@ -136,20 +138,25 @@ TEST(OrderedParse, PieceOfALargerBufferReadInPlace) {
 }
 
 // A large text is built a piece at a time on the workers; a piece nested too deep is refused
-// as a small text is, and the rest of the record does not leak.
+// as a small text is, in a zone that stays and in one that a later duplicate replaces.
 TEST(OrderedParse, LargeTextsRefuseTooDeepPieces) {
-  std::string text = LargeTree();
-  ASSERT_GT(text.size(), 256u * 1024);
-  EXPECT_NO_THROW(ordered_parse::Parse(text.data(), text.size(), text.size(), 6));
+  const std::string tree = LargeTree();
+  ASSERT_GT(tree.size(), 256u * 1024);
+  EXPECT_NO_THROW(ordered_parse::Parse(tree.data(), tree.size(), tree.size(), 6));
+  const std::string shallow = "\"level\": {\"MIN\": \"0\", ";
   const std::string deep = "\"level\": {\"MIN\": {\"too\": \"deep\"}, ";
-  const size_t at = text.find("\"level\": {\"MIN\": \"0\", ", text.size() / 2);
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, std::string("\"level\": {\"MIN\": \"0\", ").size(), deep);
-  try {
-    ordered_parse::Parse(text.data(), text.size(), text.size(), 6);
-    ADD_FAILURE() << "a piece nested seven deep was read";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "not a JSON text: nested deeper than 6 levels");
+  for (const double where : {0.15, 0.5, 0.85}) {
+    SCOPED_TRACE(where);
+    std::string text = tree;
+    const size_t at = text.find(shallow, static_cast<size_t>(text.size() * where));
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, shallow.size(), deep);
+    try {
+      ordered_parse::Parse(text.data(), text.size(), text.size(), 6);
+      ADD_FAILURE() << "a piece nested seven deep was read";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "not a JSON text: nested deeper than 6 levels");
+    }
+    EXPECT_NO_THROW(ordered_parse::Parse(text.data(), text.size(), text.size(), 7));
   }
-  EXPECT_NO_THROW(ordered_parse::Parse(text.data(), text.size(), text.size(), 7));
 }

@@ -27,7 +27,8 @@ constexpr std::size_t kParallelText = 256 * 1024;
 constexpr std::size_t kPiecesPerThread = 8;
 
 // Containers whose building is left to the workers: one at the split depth each, with the
-// place it goes to. A slot that a later duplicate key takes over drops its piece.
+// place it goes to. Pieces are listed in the order they are met, so those inside one value
+// are a run of the list; a value that a later duplicate key replaces drops its run.
 struct Pieces {
   int depth = 0;  // 0: nothing is split off
   struct Piece {
@@ -36,17 +37,16 @@ struct Pieces {
     bool dropped;
   };
   std::vector<Piece> list;
-  std::unordered_map<Ordered*, std::size_t> bySlot;
+  // The run of pieces inside the value each member slot holds.
+  std::unordered_map<Ordered*, std::pair<std::size_t, std::size_t>> runs;
 
-  void Add(simdjson::dom::element element, Ordered* slot) {
-    bySlot[slot] = list.size();
-    list.push_back({element, slot, false});
-  }
-  void Replaced(Ordered* slot) {
-    auto it = bySlot.find(slot);
-    if (it == bySlot.end()) return;
-    list[it->second].dropped = true;
-    bySlot.erase(it);
+  void Add(simdjson::dom::element element, Ordered* slot) { list.push_back({element, slot, false}); }
+  // The slot took a value whose pieces are those listed from `first` on.
+  void Placed(Ordered* slot, std::size_t first, bool replaced) {
+    auto& run = runs[slot];
+    if (replaced)
+      for (std::size_t i = run.first; i < run.second; ++i) list[i].dropped = true;
+    run = {first, list.size()};
   }
 };
 
@@ -70,11 +70,12 @@ Ordered Build(simdjson::dom::element element, int depth, int maxDepth, Pieces* p
       map.reserve(object.size());
       for (const simdjson::dom::key_value_pair field : object) {
         const bool later = splitBelow && IsContainer(field.value.type());
+        const std::size_t first = pieces ? pieces->list.size() : 0;
         auto done = map.insert_or_assign(std::string(field.key),
                                          later ? Ordered() : Build(field.value, depth + 1, maxDepth, pieces));
         Ordered* const slot = &done.first.value();
-        if (pieces && !done.second) pieces->Replaced(slot);
         if (later) pieces->Add(field.value, slot);
+        if (pieces) pieces->Placed(slot, first, !done.second);
       }
       return out;
     }
@@ -146,12 +147,13 @@ Ordered BuildAll(simdjson::dom::element root, std::size_t size, int maxDepth) {
   pieces.depth = SplitDepth(root, size, maxDepth);
   if (pieces.depth == 0) return Build(root, 1, maxDepth, nullptr);
   Ordered out = Build(root, 1, maxDepth, &pieces);
-  std::vector<Pieces::Piece*> live;
-  for (Pieces::Piece& piece : pieces.list)
-    if (!piece.dropped) live.push_back(&piece);
-  // Each piece is built into its own slot: no two share one, and no map grows meanwhile.
-  parallel::For(live.size(), [&](std::size_t i) {
-    *live[i]->slot = Build(live[i]->element, pieces.depth, maxDepth, nullptr);
+  // Each piece is built into its own slot: no two share one, and no map grows meanwhile. A
+  // dropped piece is built all the same and thrown away, so that it is refused as it would be
+  // when read in one go.
+  parallel::For(pieces.list.size(), [&](std::size_t i) {
+    const Pieces::Piece& piece = pieces.list[i];
+    Ordered value = Build(piece.element, pieces.depth, maxDepth, nullptr);
+    if (!piece.dropped) *piece.slot = std::move(value);
   });
   return out;
 }
