@@ -61,7 +61,16 @@ std::string LargeTree() {
   }
   // A zone met again: the rooms of its first value go with it.
   text += "\"Зона 1\": {\"only\": {\"one\": {}}}, ";
+  // Keys with escapes, zones and rooms that are not maps, an empty zone.
+  text += "\"\\u0417\\\"q\\\"\": {\"r\\tx\": {\"a\": \"b\"}, \"n\": -1.5e3, \"t\": true, \"s\": \"\\u00e9\", \"l\": []}, ";
+  text += "\"empty\": {}, \"list\": [{\"a\": {}}, 2], \"number\": 7, \"null\": null, ";
   return text + "\"end\": [[1], [2]]}";
+}
+
+// The same tree with line breaks and indents around every member.
+std::string Spread(std::string text) {
+  for (size_t at = 0; (at = text.find("}, \"", at)) != std::string::npos; at += 6) text.replace(at, 3, "}\r\n\t, ");
+  return "\n " + text + " \n";
 }
 
 }  // namespace
@@ -81,6 +90,8 @@ TEST(OrderedParse, SameRecordsAsPythonJson) {
       ManyKeys(),
       Nested(200),
       LargeTree(),
+      Spread(LargeTree()),
+      "[" + LargeTree() + ", " + LargeTree() + "]",
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 80));
@@ -158,5 +169,42 @@ TEST(OrderedParse, LargeTextsRefuseTooDeepPieces) {
       EXPECT_STREQ(e.what(), "not a JSON text: nested deeper than 6 levels");
     }
     EXPECT_NO_THROW(ordered_parse::Parse(text.data(), text.size(), text.size(), 7));
+  }
+}
+
+// Large texts wrong at the top levels or inside a piece are refused as the whole text is.
+TEST(OrderedParse, LargeTextsWrongAnywhereAreRefused) {
+  const std::string tree = LargeTree();
+  ASSERT_NO_THROW(ordered_parse::Parse(tree.data(), tree.size()));
+  const auto changed = [&](const std::string& from, const std::string& to, double where = 0.5) {
+    std::string text = tree;
+    const size_t at = text.find(from, static_cast<size_t>(text.size() * where));
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  const std::vector<std::pair<const char*, std::string>> texts = {
+      {"a colon missing after a zone", changed("\"Зона 2\": {", "\"Зона 2\" {")},
+      {"a colon missing after a room", changed("\"room5\": {", "\"room5\" {")},
+      {"a comma missing between rooms", changed("}, \"room9\"", "} \"room9\"")},
+      {"a trailing comma in a zone", changed(", \"late\": {\"then\": {}}}", ", \"late\": {\"then\": {}},}")},
+      {"brackets that do not pair", changed("[2, 3]", "[2, 3}")},
+      {"a bracket left open", changed("[2, 3]]}", "[2, 3]}")},
+      {"a bad escape in a room key", changed("\"room11\":", "\"room\\x11\":")},
+      {"a control character in a zone key", changed("\"Зона 2\"", "\"Зона\t2\"")},
+      {"a bad number in a room", changed("\"n\": -1.5e3", "\"n\": -1.5e")},
+      {"a bare word as a room", changed("\"t\": true", "\"t\": yes")},
+      {"a piece not UTF-8", changed("\"OPT\": \"Свет", "\"OPT\": \"\xff")},
+      {"text after the end", tree + " {}"},
+      {"a second top value", tree + ", 1"},
+  };
+  for (const auto& [name, text] : texts) {
+    SCOPED_TRACE(name);
+    try {
+      ordered_parse::Parse(text.data(), text.size());
+      ADD_FAILURE() << "read";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("not a JSON text", 0), 0u) << e.what();
+    }
+    EXPECT_THROW(Ordered::parse(text), Ordered::exception);
   }
 }

@@ -4,6 +4,10 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -164,6 +168,213 @@ simdjson::dom::parser& Parser() {
   return parser;
 }
 
+// A failure in a piece read apart: the whole text is then read in one go, which says what is
+// wrong in the words it always has.
+struct PieceRefused {};
+
+// One container or value of a larger text, read where it lies (what follows it in the text
+// serves as the parser's slack) and built at its depth.
+Ordered ReadPiece(std::string_view text, int depth, int maxDepth) {
+  simdjson::dom::element element;
+  if (Parser().parse(text.data(), text.size(), false).get(element)) throw PieceRefused();
+  return Build(element, depth, maxDepth, nullptr);
+}
+
+// The structural characters of a whole text ({ } [ ] : , and the first of every other
+// token), found by the fast parser's first stage alone, without anything built.
+class Structure {
+ public:
+  bool Find(const char* data, std::size_t size) {
+    thread_local std::unique_ptr<simdjson::internal::dom_parser_implementation> stage;
+    if (!stage || stage->capacity() < size) {
+      stage.reset();
+      if (simdjson::get_active_implementation()->create_dom_parser_implementation(size, kMaxDepth, stage)) return false;
+    }
+    if (stage->stage1(reinterpret_cast<const uint8_t*>(data), size, simdjson::stage1_mode::regular)) return false;
+    data_ = data;
+    size_ = size;
+    at_ = stage->structural_indexes.get();
+    count_ = stage->n_structural_indexes;
+    return true;
+  }
+
+  std::uint32_t Count() const { return count_; }
+  char Char(std::uint32_t k) const { return k < count_ ? data_[at_[k]] : '\0'; }
+  const char* Where(std::uint32_t k) const { return data_ + at_[k]; }
+  // The token at k up to the next structural character, white space after it included.
+  std::string_view Token(std::uint32_t k) const {
+    const char* end = k + 1 < count_ ? Where(k + 1) : data_ + size_;
+    return std::string_view(Where(k), static_cast<std::size_t>(end - Where(k)));
+  }
+  // The container opening at k, to its closing character; k moves past it. Brackets are only
+  // counted here: the reader of the piece checks that they pair.
+  bool Container(std::uint32_t& k, std::string_view& text) const {
+    // Depth change by character: +1 for "{" "[", -1 for "}" "]".
+    static const auto kDelta = [] {
+      std::array<signed char, 256> delta{};
+      delta['{'] = delta['['] = 1;
+      delta['}'] = delta[']'] = -1;
+      return delta;
+    }();
+    const std::uint32_t open = k;
+    int depth = 0;
+    do depth += kDelta[static_cast<unsigned char>(data_[at_[k++]])];
+    while (depth > 0 && k < count_);
+    if (depth != 0) return false;
+    text = std::string_view(Where(open), static_cast<std::size_t>(Where(k - 1) + 1 - Where(open)));
+    return true;
+  }
+
+ private:
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;
+  const std::uint32_t* at_ = nullptr;
+  std::uint32_t count_ = 0;
+};
+
+bool StartsScalar(char c) { return c == '"' || c == '-' || (c >= '0' && c <= '9') || c == 't' || c == 'f' || c == 'n'; }
+
+// A key's text: as it stands when it holds no escape or control character, else as read.
+std::string KeyText(std::string_view token, int maxDepth) {
+  while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+    token.remove_suffix(1);
+  if (token.size() < 2 || token.front() != '"' || token.back() != '"') throw PieceRefused();
+  const std::string_view inner = token.substr(1, token.size() - 2);
+  bool plain = true;
+  for (const char c : inner) plain = plain && c != '\\' && static_cast<unsigned char>(c) >= 0x20;
+  if (plain) return std::string(inner);
+  const Ordered key = ReadPiece(token, 1, maxDepth);
+  if (!key.is_string()) throw PieceRefused();
+  return key.get<std::string>();
+}
+
+// A map of maps, as a project tree is. Its two top levels are walked from the structural
+// characters of the whole text, passing over every container below them, which is then read
+// and built a piece per task. Nothing when the text is small, shaped otherwise, or wrong
+// anywhere: it is then read in one go.
+std::optional<Ordered> ReadInPieces(const char* data, std::size_t size, std::size_t readable, int maxDepth) {
+  if (parallel::Threads() < 2 || size < kParallelText || readable < size + simdjson::SIMDJSON_PADDING || maxDepth < 3)
+    return std::nullopt;
+  Structure structure;
+  if (!structure.Find(data, size) || structure.Char(0) != '{') return std::nullopt;
+  // A member of a map of the top two levels: its key and its text as it stands, or, for a map
+  // at the second level, its members.
+  struct Member {
+    std::string key;
+    std::string_view text;
+    bool container = false;
+    bool map = false;
+    std::vector<Member> members;
+  };
+  // Values that a key met again replaces, with their depths: they are read all the same and
+  // thrown away, so that the text is refused where a reading in one go would refuse it.
+  std::vector<std::pair<std::string_view, int>> replaced;
+  // Python's rule for a key met again: the first position, the last value.
+  const auto put = [&replaced](std::vector<Member>& list, std::unordered_map<std::string, std::size_t>& at, Member&& m,
+                               int depth) {
+    auto found = at.find(m.key);
+    if (found == at.end()) {
+      at.emplace(m.key, list.size());
+      list.push_back(std::move(m));
+      return;
+    }
+    Member& old = list[found->second];
+    if (old.map) {
+      for (const Member& inner : old.members) replaced.emplace_back(inner.text, depth + 1);
+    } else {
+      replaced.emplace_back(old.text, depth);
+    }
+    old = std::move(m);
+  };
+  try {
+    std::uint32_t k = 1;
+    // The members of the map whose "{" came before k, up to and past its "}"; `inner` reads
+    // each value and says whether it could.
+    const auto members = [&](const auto& inner) {
+      if (structure.Char(k) == '}') {
+        ++k;
+        return;
+      }
+      for (;;) {
+        if (structure.Char(k) != '"' || structure.Char(k + 1) != ':') throw PieceRefused();
+        Member m;
+        m.key = KeyText(structure.Token(k), maxDepth);
+        k += 2;
+        inner(m);
+        const char next = structure.Char(k++);
+        if (next == '}') return;
+        if (next != ',') throw PieceRefused();
+      }
+    };
+    // A value that is not a map of the second level: a container's text, or a scalar token.
+    const auto value = [&](Member& m) {
+      const char c = structure.Char(k);
+      if (c == '{' || c == '[') {
+        m.container = true;
+        if (!structure.Container(k, m.text)) throw PieceRefused();
+      } else if (StartsScalar(c)) {
+        m.text = structure.Token(k++);
+      } else {
+        throw PieceRefused();
+      }
+    };
+    std::vector<Member> zones;
+    std::unordered_map<std::string, std::size_t> zoneAt;
+    members([&](Member& zone) {
+      if (structure.Char(k) == '{') {
+        zone.map = true;
+        ++k;
+        std::unordered_map<std::string, std::size_t> roomAt;
+        members([&](Member& room) {
+          value(room);
+          put(zone.members, roomAt, std::move(room), 3);
+        });
+      } else {
+        value(zone);
+      }
+      put(zones, zoneAt, std::move(zone), 2);
+    });
+    if (k != structure.Count()) return std::nullopt;
+
+    std::size_t pieces = 0;
+    for (const Member& zone : zones)
+      for (const Member& room : zone.members) pieces += room.container;
+    if (pieces < kPiecesPerThread * static_cast<std::size_t>(parallel::Threads())) return std::nullopt;
+
+    // Every key is met once now: the slots are made in full and stay where they are.
+    struct Piece {
+      std::string_view text;
+      Ordered* slot;
+    };
+    std::vector<Piece> list;
+    list.reserve(pieces);
+    Ordered out = Ordered::object();
+    auto& top = *out.get_ptr<Ordered::object_t*>();
+    top.reserve(zones.size());
+    for (Member& zone : zones) {
+      if (!zone.map) {
+        top.emplace(std::move(zone.key), ReadPiece(zone.text, 2, maxDepth));
+        continue;
+      }
+      Ordered& rooms = top.emplace(std::move(zone.key), Ordered::object()).first->second;
+      auto& map = *rooms.get_ptr<Ordered::object_t*>();
+      map.reserve(zone.members.size());
+      for (Member& room : zone.members) {
+        Ordered& slot =
+            map.emplace(std::move(room.key), room.container ? Ordered() : ReadPiece(room.text, 3, maxDepth)).first->second;
+        if (room.container) list.push_back({room.text, &slot});
+      }
+    }
+    parallel::For(list.size() + replaced.size(), [&](std::size_t i) {
+      if (i < list.size()) *list[i].slot = ReadPiece(list[i].text, 3, maxDepth);
+      else ReadPiece(replaced[i - list.size()].first, replaced[i - list.size()].second, maxDepth);
+    });
+    return out;
+  } catch (const PieceRefused&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 Ordered Parse(const char* data, std::size_t size, std::size_t readable, int maxDepth) {
@@ -171,6 +382,13 @@ Ordered Parse(const char* data, std::size_t size, std::size_t readable, int maxD
     data += 3;
     size -= 3;
     readable -= 3;
+  }
+  if (size >= kParallelText && readable < size + simdjson::SIMDJSON_PADDING) {
+    // Pieces are read where they lie, with the rest of the text as their slack.
+    const std::string padded = std::string(data, size) + std::string(simdjson::SIMDJSON_PADDING, ' ');
+    if (std::optional<Ordered> read = ReadInPieces(padded.data(), size, padded.size(), maxDepth)) return std::move(*read);
+  } else if (std::optional<Ordered> read = ReadInPieces(data, size, readable, maxDepth)) {
+    return std::move(*read);
   }
   simdjson::dom::element root;
   const simdjson::error_code error = Parser().parse(data, size, readable < size + kSlack).get(root);
