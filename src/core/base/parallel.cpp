@@ -17,17 +17,38 @@ constexpr unsigned kMaxThreads = 8;
 
 constexpr std::size_t kNone = SIZE_MAX;
 
+// The indices are cut into one run per thread; each thread takes its own run first, so that
+// two loops over the same pieces (building a tree, then freeing it) give each piece to the
+// same thread, which frees what it allocated itself. Then it helps with the rest, lowest run
+// first: the caller always takes the lowest index left.
 struct Job {
   const std::function<void(std::size_t)>* task = nullptr;
   std::size_t n = 0;
-  std::atomic<std::size_t> next{0};
+  unsigned runs = 1;
+  struct alignas(64) Next {
+    std::atomic<std::size_t> at{0};
+  };
+  Next next[kMaxThreads];
   // Indices above a failed one are not started: their result would be thrown away.
   std::atomic<std::size_t> failedAt{kNone};
   std::mutex failLock;
   std::exception_ptr failure;
 
-  void Run() {
-    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) {
+  Job(const std::function<void(std::size_t)>& t, std::size_t count, unsigned threads) : task(&t), n(count), runs(threads) {
+    for (unsigned r = 0; r < runs; ++r) next[r].at.store(Begin(r), std::memory_order_relaxed);
+  }
+
+  std::size_t Begin(unsigned run) const { return run * n / runs; }
+
+  void Run(unsigned own) {
+    Drain(own % runs);
+    for (unsigned r = 0; r < runs; ++r) Drain(r);
+  }
+
+ private:
+  void Drain(unsigned run) {
+    const std::size_t end = Begin(run + 1);
+    for (std::size_t i; (i = next[run].at.fetch_add(1, std::memory_order_relaxed)) < end;) {
       if (i > failedAt.load(std::memory_order_relaxed)) continue;
       try {
         (*task)(i);
@@ -53,7 +74,7 @@ constexpr auto kLinger = std::chrono::microseconds(300);
 class Pool {
  public:
   explicit Pool(unsigned workers) {
-    for (unsigned i = 0; i < workers; ++i) std::thread([this] { Loop(); }).detach();
+    for (unsigned i = 1; i <= workers; ++i) std::thread([this, i] { Loop(i); }).detach();
   }
 
   // False when another thread's job holds the workers.
@@ -67,7 +88,7 @@ class Pool {
     }
     wake_.notify_all();
     inTask = true;
-    job.Run();
+    job.Run(0);
     inTask = false;
     // Every index is handed out; a worker that took the job before it is withdrawn has
     // counted itself in first, and finishes only its own task.
@@ -77,7 +98,7 @@ class Pool {
   }
 
  private:
-  void Loop() {
+  void Loop(unsigned own) {
     inTask = true;
     std::uint64_t seen = generation_.load();
     for (;;) {
@@ -89,7 +110,7 @@ class Pool {
       }
       seen = generation_.load();
       users_.fetch_add(1);
-      if (Job* const job = job_.load()) job->Run();
+      if (Job* const job = job_.load()) job->Run(own);
       users_.fetch_sub(1);
     }
   }
@@ -119,11 +140,9 @@ int Threads() { return static_cast<int>(ThreadCount()); }
 
 void For(std::size_t n, const std::function<void(std::size_t)>& task) {
   if (n == 0) return;
-  Job job;
-  job.task = &task;
-  job.n = n;
+  Job job(task, n, ThreadCount());
   Pool* const pool = n > 1 && !inTask ? Workers() : nullptr;
-  if (!pool || !pool->TryRun(job)) job.Run();
+  if (!pool || !pool->TryRun(job)) job.Run(0);
   if (job.failure) std::rethrow_exception(job.failure);
 }
 
