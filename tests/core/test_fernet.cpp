@@ -459,7 +459,9 @@ TEST(Base64Paths, EveryLoopJudgesEveryByteAtEveryPlaceAsTheScalarOne) {
           QByteArray out;
           ASSERT_EQ(fernet_detail::DecodeBase64(altered, &out, p.path), expectedOk)
               << p.name << ", byte " << c << (replace ? " in place of " : " before ") << at;
-          if (expectedOk) ASSERT_EQ(out, expected) << p.name << ", byte " << c << " at " << at;
+          if (expectedOk) {
+            ASSERT_EQ(out, expected) << p.name << ", byte " << c << " at " << at;
+          }
         }
       }
     }
