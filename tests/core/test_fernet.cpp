@@ -553,9 +553,9 @@ QByteArray Spaced(const QByteArray& t, const QByteArray& gap, int every) {
 }
 
 TEST_F(FernetTest, LargeTokensOnTwoThreadsMeetPython) {
-  // About the sizes from which making (256 KiB) and reading (tokens of 1 MiB) take two threads.
-  const int sizes[] = {256 * 1024 - 1, 256 * 1024, 256 * 1024 + 17, (1 << 20) - 100, 1 << 20, (1 << 20) + 5,
-                       2 * (1 << 20) + 3};
+  // About the sizes from which making (256 KiB) and reading (tokens of 2 MiB) take two threads.
+  const int sizes[] = {256 * 1024 - 1, 256 * 1024, 256 * 1024 + 17, (2 << 20) - 100, 2 << 20, (2 << 20) + 5,
+                       3 * (1 << 20) + 3};
   QList<QByteArray> plains, requests;
   for (const int n : sizes) {
     plains << RandomBytes(n);
@@ -579,7 +579,7 @@ TEST_F(FernetTest, LargeTokensOnTwoThreadsMeetPython) {
 }
 
 TEST_F(FernetTest, LargeDamagedTokensAreRejectedAsPythonRejectsThem) {
-  const QByteArray plain = RandomBytes(3 * (1 << 19) + 9);
+  const QByteArray plain = RandomBytes(3 * (1 << 20) + 9);
   const QByteArray token = far_.encrypt(plain);
   const int size = token.size();
   ASSERT_TRUE(token.endsWith("=="));
@@ -597,7 +597,7 @@ TEST_F(FernetTest, LargeDamagedTokensAreRejectedAsPythonRejectsThem) {
     return s.Token(ciphertext);
   };
   // Whole blocks of plaintext and a last block of padding chosen by hand.
-  auto lastBlock = [&](const QByteArray& last) { return sealed(seal.Encrypt(plain.left(3 * (1 << 19)) + last, false)); };
+  auto lastBlock = [&](const QByteArray& last) { return sealed(seal.Encrypt(plain.left(3 * (1 << 20)) + last, false)); };
   struct Case {
     const char* name;
     QByteArray token;
@@ -656,7 +656,7 @@ TEST_F(FernetTest, LargeDamagedTokensAreRejectedAsPythonRejectsThem) {
 
 TEST_F(FernetTest, LargeTokensFromManyThreadsAtOnce) {
   // One call holds the worker pool; the others run their two tasks in turn on their own thread.
-  const QByteArray plains[] = {RandomBytes(300 * 1024), RandomBytes((1 << 20) + 300 * 1024)};
+  const QByteArray plains[] = {RandomBytes(300 * 1024), RandomBytes((2 << 20) + 300 * 1024)};
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {

@@ -578,9 +578,9 @@ namespace {
 // On one core the cipher, the MAC and Base64 run in turn; past these sizes a worker thread
 // takes the MAC (and its own reading of the text), and the two share nothing but the token
 // text. Below them waking a worker (some 50 microseconds there and back) costs more than it
-// saves. Reading gains less: the MAC alone takes four fifths of it.
+// saves. Reading gains less, as the MAC alone takes four fifths of it: about 1 MiB is even.
 constexpr qint64 kSplitPlain = 256 * 1024;         // plaintext bytes of a token made
-constexpr qint64 kSplitToken = (1 << 20) / 3 * 4;  // characters of a token read
+constexpr qint64 kSplitToken = (2 << 20) / 3 * 4;  // characters of a token read
 
 // Characters of text per piece: the Base64 of one piece of plaintext (a multiple of 4).
 constexpr qint64 kText = kPiece / 3 * 4;
