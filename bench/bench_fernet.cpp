@@ -2,8 +2,9 @@
 // and HMAC-SHA256 over the same bytes with a fresh IV per call (no Base64).
 //
 //   bench_fernet [google benchmark flags]   each loop on its own
-//   bench_fernet --table [seconds]          ours and raw called in turn, median against median,
-//                                           with warmed buffers and then with fresh memory per call
+//   bench_fernet --table [seconds [sizes]]  ours and raw called in turn, median against median,
+//                                           with warmed buffers and then with fresh memory per call;
+//                                           sizes in bytes (default 1 KiB, 64 KiB, 1 MiB, 16 MiB)
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -213,8 +214,7 @@ std::pair<double, double> InTurn(const std::function<void()>& a, const std::func
 }
 
 // One line per size, direction and memory: "size direction memory ours_seconds raw_seconds".
-int Table(double seconds) {
-  const int sizes[] = {1 << 10, 64 << 10, 1 << 20, 16 << 20};
+int Table(double seconds, const std::vector<int>& sizes) {
   for (const bool fresh : {false, true}) {
     // Fresh memory: every block of 64 KiB and more comes from the system and goes back to it,
     // so each call writes into pages it has never touched; smaller blocks come from the heap.
@@ -274,7 +274,18 @@ BENCHMARK(Base64Encode)->Apply(Sizes);
 BENCHMARK(Base64Decode)->Apply(Sizes);
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--table") == 0) return Table(argc >= 3 ? std::atof(argv[2]) : 0.25);
+  if (argc >= 2 && std::strcmp(argv[1], "--table") == 0) {
+    std::vector<int> sizes;
+    for (int i = 3; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {1 << 10, 64 << 10, 1 << 20, 16 << 20};
+    for (const int n : sizes) {
+      if (n <= 0) {
+        std::fprintf(stderr, "bench_fernet: sizes are whole numbers of bytes above 0\n");
+        return 1;
+      }
+    }
+    return Table(argc >= 3 ? std::atof(argv[2]) : 0.25, sizes);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

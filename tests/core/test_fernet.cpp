@@ -11,14 +11,18 @@
 #include <openssl/hmac.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <iterator>
 #include <thread>
 #include <vector>
 
-#include "core/crypto/fernet.h"
+#include "core/base/parallel.h"
 #include "core/base/trace.h"
+#include "core/crypto/fernet.h"
 #include "test_support.h"
 
 namespace {
@@ -455,7 +459,9 @@ TEST(Base64Paths, EveryLoopJudgesEveryByteAtEveryPlaceAsTheScalarOne) {
           QByteArray out;
           ASSERT_EQ(fernet_detail::DecodeBase64(altered, &out, p.path), expectedOk)
               << p.name << ", byte " << c << (replace ? " in place of " : " before ") << at;
-          if (expectedOk) ASSERT_EQ(out, expected) << p.name << ", byte " << c << " at " << at;
+          if (expectedOk) {
+            ASSERT_EQ(out, expected) << p.name << ", byte " << c << " at " << at;
+          }
         }
       }
     }
@@ -521,6 +527,155 @@ TEST_F(FernetTest, LongTokensAreReadWhole) {
       EXPECT_TRUE(Rejected(far_, c.token));
     }
   }
+}
+
+// ---- Large tokens on two threads ------------------------------------------------------------
+
+// Runs the call inside a task of the worker pool, where the cipher's own two tasks run one
+// after the other on that thread.
+QByteArray InOneThread(const std::function<QByteArray()>& call) {
+  QByteArray out;
+  parallel::For(2, [&](std::size_t i) {
+    if (i == 0) out = call();
+  });
+  return out;
+}
+
+// The gap after every so many characters (but not at the end), in one pass over megabytes.
+QByteArray Spaced(const QByteArray& t, const QByteArray& gap, int every) {
+  QByteArray out;
+  out.reserve(t.size() + t.size() / every * gap.size());
+  for (int i = 0; i < t.size(); i += every) {
+    if (i > 0) out += gap;
+    out.append(t.constData() + i, qMin(every, t.size() - i));
+  }
+  return out;
+}
+
+TEST_F(FernetTest, LargeTokensOnTwoThreadsMeetPython) {
+  // About the sizes from which making (256 KiB) and reading (tokens of 2 MiB) take two threads.
+  const int sizes[] = {256 * 1024 - 1, 256 * 1024, 256 * 1024 + 17, (2 << 20) - 100, 2 << 20, (2 << 20) + 5,
+                       3 * (1 << 20) + 3};
+  QList<QByteArray> plains, requests;
+  for (const int n : sizes) {
+    plains << RandomBytes(n);
+    requests << "open " + far_.encrypt(plains.last());
+    requests << "open " + InOneThread([&] { return far_.encrypt(plains.last()); });
+    requests << "seal " + plains.last().toHex();
+  }
+  const QList<QByteArray> answers = PeerLines(key_, requests);
+  ASSERT_EQ(answers.size(), 3 * plains.size());
+  for (int i = 0; i < plains.size(); ++i) {
+    SCOPED_TRACE(plains[i].size());
+    EXPECT_EQ(QByteArray::fromHex(answers[3 * i]), plains[i]) << "Python opens our token";
+    EXPECT_EQ(QByteArray::fromHex(answers[3 * i + 1]), plains[i]) << "Python opens our token made on one thread";
+    const QByteArray theirs = answers[3 * i + 2];
+    EXPECT_EQ(far_.decrypt(theirs), plains[i]);
+    EXPECT_EQ(InOneThread([&] { return far_.decrypt(theirs); }), plains[i]);
+    // Skipped characters move the groups of four across the pieces each thread reads.
+    EXPECT_EQ(far_.decrypt(Spaced(theirs, "\r\n", 76)), plains[i]);
+    EXPECT_EQ(far_.decrypt(Spaced(theirs, " ", 1)), plains[i]);
+  }
+}
+
+TEST_F(FernetTest, LargeDamagedTokensAreRejectedAsPythonRejectsThem) {
+  const QByteArray plain = RandomBytes(3 * (1 << 20) + 9);
+  const QByteArray token = far_.encrypt(plain);
+  const int size = token.size();
+  ASSERT_TRUE(token.endsWith("=="));
+  const int body = size - 2;
+  auto at = [&token](int i, char c) {
+    QByteArray t = token;
+    t[i] = c == t[i] ? (c == 'A' ? 'B' : 'A') : c;
+    return t;
+  };
+  auto cut = [&token](int n) { return token.left(n); };
+  Seal seal{QByteArray::fromBase64(key_, QByteArray::Base64UrlEncoding)};
+  auto sealed = [&seal](const QByteArray& ciphertext, unsigned char version = 0x80) {
+    Seal s = seal;
+    s.version = version;
+    return s.Token(ciphertext);
+  };
+  // Whole blocks of plaintext and a last block of padding chosen by hand.
+  auto lastBlock = [&](const QByteArray& last) { return sealed(seal.Encrypt(plain.left(3 * (1 << 20)) + last, false)); };
+  struct Case {
+    const char* name;
+    QByteArray token;
+    // Python stops reading at the group with the padding; this reader reads the text whole.
+    bool pythonOpens = false;
+  };
+  const Case cases[] = {
+      {"version character", at(0, 'A')},
+      {"time stamp", at(5, 'A')},
+      {"IV", at(20, 'A')},
+      {"first ciphertext block", at(40, 'A')},
+      {"in the middle", at(size / 2, 'A')},
+      {"last ciphertext block", at(body - 46, 'A')},
+      {"in the HMAC", at(body - 3, 'A')},
+      // Before "==" only A Q g w leave no bits beyond the data, which Python does not look at.
+      {"last character of the HMAC", at(body - 1, token[body - 1] == 'A' ? 'Q' : 'A')},
+      {"a pad in the middle", at(size / 2 + 1, '=')},
+      {"a pad late in the text", at(body - 90, '=')},
+      {"a pad just before the end", at(body - 2, '=')},
+      {"one character over whole groups", token + "A", true},
+      {"a second token after it", token + far_.encrypt("x"), true},
+      {"cut by one character", cut(size - 1)},
+      {"cut by one group", cut(size - 4)},
+      {"cut by the HMAC", cut(body - 43)},
+      {"cut in the middle", cut(size / 2)},
+      {"version 0x81 under a valid HMAC", sealed(seal.Encrypt(plain), 0x81)},
+      {"ciphertext one byte short", sealed(seal.Encrypt(plain).chopped(1))},
+      {"ciphertext one byte over", sealed(seal.Encrypt(plain) + 'c')},
+      {"padding byte 0", lastBlock(QByteArray(15, 'z') + '\0')},
+      {"padding byte 17", lastBlock(QByteArray(15, 'z') + '\x11')},
+      {"padding bytes disagree", lastBlock(QByteArray(13, 'z') + "\x02\x03\x03")},
+      {"full block of padding disagrees", lastBlock(QByteArray(1, '\x01') + QByteArray(15, '\x10'))},
+  };
+  QList<QByteArray> requests{"open " + token, "open " + sealed(seal.Encrypt(plain))};
+  for (const Case& c : cases) requests << "open " + c.token;
+  const QList<QByteArray> answers = PeerLines(key_, requests);
+  ASSERT_EQ(answers.size(), requests.size());
+  // The undamaged tokens open on both sides, so that each case is refused for its damage alone.
+  ASSERT_EQ(QByteArray::fromHex(answers[0]), plain);
+  ASSERT_EQ(QByteArray::fromHex(answers[1]), plain);
+  ASSERT_EQ(far_.decrypt(sealed(seal.Encrypt(plain))), plain);
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    if (c.pythonOpens) {
+      EXPECT_EQ(QByteArray::fromHex(answers[2 + i]), plain) << "Python reads up to the padding";
+    } else {
+      EXPECT_EQ(answers[2 + i], "invalid") << "Python refuses it too";
+    }
+    EXPECT_TRUE(Rejected(far_, c.token));
+    EXPECT_TRUE(Rejected(far_, Spaced(c.token, "\r\n", 76))) << "with line ends";
+    EXPECT_EQ(InOneThread([&]() -> QByteArray { return Rejected(far_, c.token) ? "refused" : "opened"; }), "refused")
+        << "on one thread";
+  }
+}
+
+TEST_F(FernetTest, LargeTokensFromManyThreadsAtOnce) {
+  // One call holds the worker pool; the others run their two tasks in turn on their own thread.
+  const QByteArray plains[] = {RandomBytes(300 * 1024), RandomBytes((2 << 20) + 300 * 1024)};
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([this, t, &plains, &failures] {
+      for (int i = 0; i < 3; ++i) {
+        const QByteArray& plain = plains[(t + i) % 2];
+        try {
+          QByteArray token = far_.encrypt(plain);
+          if (far_.decrypt(token) != plain) ++failures;
+          token[token.size() / 2] = token[token.size() / 2] == 'A' ? 'B' : 'A';
+          if (!Rejected(far_, token)) ++failures;
+        } catch (...) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0);
 }
 
 }  // namespace

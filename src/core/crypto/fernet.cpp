@@ -10,16 +10,19 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <thread>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #endif
 
+#include "core/base/parallel.h"
 #include "core/base/settings.h"
 #include "core/base/trace.h"
 
@@ -357,7 +360,7 @@ constexpr ShiftedTable kShifted;
 
 // Room that Feed needs for n characters: 3 bytes per 4, a group finished from before, and 16
 // for the wide stores (the widest writes 64 bytes for 48).
-qint64 DecodedRoom(qint64 n) { return n / 4 * 3 + 3 + 16; }
+constexpr qint64 DecodedRoom(qint64 n) { return n / 4 * 3 + 3 + 16; }
 
 // Reads a text that may come in pieces; the groups of four may run across pieces.
 class Base64Reader {
@@ -569,10 +572,268 @@ qint64 Fernet::TokenLength(qint64 n) { return EncodedLength(kHeader + kBlock * (
 // in the first-level cache between the cipher, the MAC and Base64.
 constexpr qint64 kPiece = 8 * 1024;
 
+namespace {
+
+// ---- Two threads for large tokens ------------------------------------------------------------
+// On one core the cipher, the MAC and Base64 run in turn; past these sizes a worker thread
+// takes the MAC (and its own reading of the text), and the two share nothing but the token
+// text. Below them waking a worker (some 50 microseconds there and back) costs more than it
+// saves. Reading gains less, as the MAC alone takes four fifths of it: about 1 MiB is even.
+constexpr qint64 kSplitPlain = 256 * 1024;         // plaintext bytes of a token made
+constexpr qint64 kSplitToken = (2 << 20) / 3 * 4;  // characters of a token read
+
+// Characters of text per piece: the Base64 of one piece of plaintext (a multiple of 4).
+constexpr qint64 kText = kPiece / 3 * 4;
+
+void WriteHeader(unsigned char header[kHeader]) {
+  header[0] = kVersion;
+  const uint64_t now = static_cast<uint64_t>(std::time(nullptr));
+  for (int i = 0; i < 8; ++i) header[1 + i] = static_cast<unsigned char>(now >> (56 - 8 * i));
+  if (RAND_bytes(header + 9, kBlock) != 1) throw Error(QStringLiteral("The secure random source failed"));
+}
+
+struct SplitSeal {
+  const unsigned char* plain;
+  qint64 n;
+  const unsigned char* encryption;
+  char* token;
+  // Task 0's: the raw token a piece at a time; at the end the 0-2 bytes short of a group.
+  unsigned char* buffer;
+  qint64 held;
+  // Task 1's until both are done, then the caller's for the tail.
+  Hmac* mac;
+  qint64 groups;  // characters of the whole groups before the tail
+  std::atomic<qint64> published{0};  // characters task 0 has written, all of whole groups
+  std::atomic<bool> failed{false};   // task 0 gave up: task 1 stops waiting
+};
+
+// Task 0: encrypts, and writes the Base64 of every whole group at once.
+void SealPieces(SplitSeal& s) {
+  CipherCtx cipher;
+  if (!cipher.ctx || !EVP_EncryptInit_ex2(cipher.ctx, Aes128Cbc(), s.encryption, s.buffer + 9, nullptr) ||
+      !EVP_CIPHER_CTX_set_padding(cipher.ctx, 0))
+    throw Error(QStringLiteral("AES-128-CBC encryption failed"));
+  char* out = s.token;
+  const auto seal = [&](const unsigned char* in, qint64 step) {
+    if (!CipherUpdate(cipher.ctx, s.buffer + s.held, in, step, true))
+      throw Error(QStringLiteral("AES-128-CBC encryption failed"));
+    s.held += step;
+    const qint64 whole = s.held / 3 * 3;
+    Encode(s.buffer, whole, out);
+    out += whole / 3 * 4;
+    std::memmove(s.buffer, s.buffer + whole, static_cast<size_t>(s.held - whole));
+    s.held -= whole;
+    s.published.store(out - s.token, std::memory_order_release);
+  };
+  const qint64 whole = s.n / kBlock * kBlock;
+  for (qint64 done = 0; done < whole; done += kPiece) seal(s.plain + done, qMin(kPiece, whole - done));
+  unsigned char last[kBlock];
+  const qint64 rest = s.n - whole;
+  std::memcpy(last, s.plain + whole, static_cast<size_t>(rest));
+  std::memset(last + rest, static_cast<int>(kBlock - rest), static_cast<size_t>(kBlock - rest));
+  try {
+    seal(last, kBlock);
+  } catch (...) {
+    OPENSSL_cleanse(last, sizeof last);
+    throw;
+  }
+  OPENSSL_cleanse(last, sizeof last);
+}
+
+// Task 1: reads back what task 0 has published and signs it.
+void SignPublished(SplitSeal& s) {
+  unsigned char bytes[DecodedRoom(kText)];
+  const auto* text = reinterpret_cast<const unsigned char*>(s.token);
+  qint64 read = 0;
+  while (read < s.groups) {
+    const qint64 ready = s.published.load(std::memory_order_acquire);
+    if (ready == read) {
+      if (s.failed.load(std::memory_order_acquire)) return;
+      std::this_thread::yield();
+      continue;
+    }
+    const qint64 step = qMin(ready - read, kText);
+    if (Decode(text + read, step, bytes) != step / 4 * 3) throw Error(QStringLiteral("Token text mismatch"));
+    s.mac->Update(bytes, static_cast<size_t>(step / 4 * 3));
+    read += step;
+  }
+}
+
+QByteArray EncryptOnTwoThreads(const QByteArray& data, qint64 tokenLength, const unsigned char* signing,
+                               const unsigned char* encryption) {
+  const qint64 n = data.size();
+  unsigned char buffer[2 + kHeader + kPiece + kBlock + kMac];
+  WriteHeader(buffer);
+  Hmac mac(signing);
+  QByteArray token(static_cast<int>(tokenLength), Qt::Uninitialized);
+  SplitSeal s;
+  s.plain = reinterpret_cast<const unsigned char*>(data.constData());
+  s.n = n;
+  s.encryption = encryption;
+  s.token = token.data();
+  s.buffer = buffer;
+  s.held = kHeader;
+  s.mac = &mac;
+  s.groups = (kHeader + kBlock * (n / kBlock + 1)) / 3 * 4;
+  parallel::For(2, [&s](std::size_t i) {
+    if (i == 1) return SignPublished(s);
+    try {
+      SealPieces(s);
+    } catch (...) {
+      s.failed.store(true, std::memory_order_release);
+      throw;
+    }
+  });
+  // The tail: the last ciphertext bytes, short of a group, and the HMAC.
+  mac.Update(buffer, static_cast<size_t>(s.held));
+  mac.Final(buffer + s.held);
+  s.held += kMac;
+  Encode(buffer, s.held, token.data() + s.groups);
+  if (s.groups + EncodedLength(s.held) != tokenLength) throw Error(QStringLiteral("Token length mismatch"));
+  return token;
+}
+
+struct SplitOpen {
+  const unsigned char* text;
+  qint64 n;
+  const unsigned char* signing;
+  const unsigned char* encryption;
+  unsigned char* plain;
+  qint64 room;
+  // Either task found the token bad: the other need not read on.
+  std::atomic<bool> refused{false};
+  // Task 0's: plaintext bytes written, and whether the Base64, the header and the length were
+  // right and all ciphertext was decrypted.
+  qint64 written = 0;
+  bool opened = false;
+  // Task 1's: whether the Base64 was right, the HMAC over all but the last 32 bytes, and those.
+  bool signedText = false;
+  unsigned char expected[kMac];
+  unsigned char sent[kMac];
+};
+
+// Task 0: reads the text and decrypts into the result; the last 32 bytes seen wait as the HMAC.
+void OpenPieces(SplitOpen& s) {
+  unsigned char buffer[kHeader + kMac + kBlock + DecodedRoom(kText)];
+  struct Wipe {
+    unsigned char* at;
+    size_t n;
+    ~Wipe() { OPENSSL_cleanse(at, n); }
+  } wipe{buffer, sizeof buffer};
+  qint64 held = 0;
+  bool headerRead = false;
+  Base64Reader reader;
+  CipherCtx cipher;
+  if (!cipher.ctx) throw Error(QStringLiteral("AES-128-CBC decryption failed"));
+  const auto open = [&](qint64 step) {
+    if (s.written + step > s.room) return false;
+    if (!CipherUpdate(cipher.ctx, s.plain + s.written, buffer, step, false))
+      throw Error(QStringLiteral("AES-128-CBC decryption failed"));
+    s.written += step;
+    held -= step;
+    std::memmove(buffer, buffer + step, static_cast<size_t>(held));
+    return true;
+  };
+  const auto refuse = [&s] { s.refused.store(true, std::memory_order_relaxed); };
+  for (qint64 at = 0; at < s.n; at += kText) {
+    if (s.refused.load(std::memory_order_relaxed)) return;
+    const qint64 got = reader.Feed(s.text + at, qMin(kText, s.n - at), buffer + held);
+    if (got < 0) return refuse();
+    held += got;
+    for (qint64 line = at + kText; line < qMin(s.n, at + 2 * kText); line += 64) __builtin_prefetch(s.text + line);
+    if (!headerRead && held >= kHeader) {
+      if (buffer[0] != kVersion) return refuse();
+      if (!EVP_DecryptInit_ex2(cipher.ctx, Aes128Cbc(), s.encryption, buffer + 9, nullptr) ||
+          !EVP_CIPHER_CTX_set_padding(cipher.ctx, 0))
+        throw Error(QStringLiteral("AES-128-CBC decryption failed"));
+      held -= kHeader;
+      std::memmove(buffer, buffer + kHeader, static_cast<size_t>(held));
+      headerRead = true;
+    }
+    if (headerRead && held > kMac + kBlock && !open((held - kMac) / kBlock * kBlock)) return refuse();
+  }
+  if (!reader.Whole() || !headerRead) return refuse();
+  const qint64 rest = held - kMac;
+  if (rest < 0 || rest % kBlock != 0 || s.written + rest < kBlock) return refuse();
+  if (rest > 0 && !open(rest)) return refuse();
+  s.opened = true;
+}
+
+// Task 1: reads the same text on its own and signs all of it but the last 32 bytes.
+void SignText(SplitOpen& s) {
+  unsigned char buffer[kMac + DecodedRoom(kText)];
+  struct Wipe {
+    unsigned char* at;
+    size_t n;
+    ~Wipe() { OPENSSL_cleanse(at, n); }
+  } wipe{buffer, sizeof buffer};
+  qint64 held = 0;
+  Base64Reader reader;
+  Hmac mac(s.signing);
+  const auto refuse = [&s] { s.refused.store(true, std::memory_order_relaxed); };
+  for (qint64 at = 0; at < s.n; at += kText) {
+    if (s.refused.load(std::memory_order_relaxed)) return;
+    const qint64 got = reader.Feed(s.text + at, qMin(kText, s.n - at), buffer + held);
+    if (got < 0) return refuse();
+    held += got;
+    if (held > kMac) {
+      mac.Update(buffer, static_cast<size_t>(held - kMac));
+      std::memmove(buffer, buffer + held - kMac, kMac);
+      held = kMac;
+    }
+  }
+  if (!reader.Whole() || held < kMac) return refuse();
+  mac.Final(s.expected);
+  std::memcpy(s.sent, buffer, kMac);
+  s.signedText = true;
+}
+
+QByteArray DecryptOnTwoThreads(const QByteArray& token, const unsigned char* signing,
+                               const unsigned char* encryption) {
+  const qint64 n = token.size();
+  const qint64 room = n / 4 * 3 - kHeader - kMac;
+  QByteArray result(static_cast<int>(room), Qt::Uninitialized);
+  SplitOpen s;
+  s.text = reinterpret_cast<const unsigned char*>(token.constData());
+  s.n = n;
+  s.signing = signing;
+  s.encryption = encryption;
+  s.plain = reinterpret_cast<unsigned char*>(result.data());
+  s.room = room;
+  const auto wipe = [&s] {
+    OPENSSL_cleanse(s.plain, static_cast<size_t>(s.written));
+    OPENSSL_cleanse(s.expected, kMac);
+  };
+  try {
+    parallel::For(2, [&s](std::size_t i) { i == 0 ? OpenPieces(s) : SignText(s); });
+  } catch (...) {
+    wipe();
+    throw;
+  }
+  if (!s.opened || !s.signedText || CRYPTO_memcmp(s.expected, s.sent, kMac) != 0) {
+    wipe();
+    throw InvalidToken();
+  }
+  // PKCS#7: k bytes of value k, 1 <= k <= 16.
+  const unsigned k = s.plain[s.written - 1];
+  bool padded = k >= 1 && k <= kBlock;
+  for (unsigned i = 1; padded && i <= k; ++i) padded = s.plain[s.written - i] == k;
+  if (!padded) {
+    wipe();
+    throw InvalidToken();
+  }
+  OPENSSL_cleanse(s.expected, kMac);
+  result.resize(static_cast<int>(s.written - k));
+  return result;
+}
+
+}  // namespace
+
 QByteArray Fernet::encrypt(const QByteArray& data) const {
   const qint64 n = data.size();
   const qint64 tokenLength = TokenLength(n);
   if (tokenLength > INT_MAX - 1) throw Error(QStringLiteral("Too many bytes for one token"));
+  if (n >= kSplitPlain && parallel::Threads() > 1) return EncryptOnTwoThreads(data, tokenLength, signing_, encryption_);
   const auto* plain = reinterpret_cast<const unsigned char*>(data.constData());
 
   // The raw token (version, time stamp, IV, ciphertext, HMAC) goes through a small buffer a
@@ -635,6 +896,7 @@ QByteArray Fernet::decrypt(const QByteArray& token) const {
   // 32 bytes seen could be the HMAC, so they wait in the buffer until the text ends. Nothing
   // leaves this function unless the Base64, the HMAC and the padding are right.
   const qint64 n = token.size();
+  if (n >= kSplitToken && parallel::Threads() > 1) return DecryptOnTwoThreads(token, signing_, encryption_);
   const auto* text = reinterpret_cast<const unsigned char*>(token.constData());
   // Every 4 characters give at most 3 bytes, of which the header and HMAC are not plaintext.
   const qint64 room = n / 4 * 3 - kHeader - kMac;
