@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -207,4 +209,33 @@ TEST(OrderedParse, LargeTextsWrongAnywhereAreRefused) {
     }
     EXPECT_THROW(Ordered::parse(text), Ordered::exception);
   }
+}
+
+// One byte of a large tree changed at random, many times over: read in pieces, every text is
+// refused exactly where the records' former parser refuses it, and read alike where it is not.
+TEST(OrderedParse, LargeTextsChangedAtRandomReadAsTheFormerParserReadsThem) {
+  const std::string tree = LargeTree();
+  const std::string bytes = "{}[]:,\" \\\\a1-e.tn\\xd0";
+  std::mt19937 random(20261226);
+  int refused = 0;
+  for (int round = 0; round < 150; ++round) {
+    std::string text = tree;
+    const size_t at = random() % text.size();
+    text[at] = bytes[random() % bytes.size()];
+    SCOPED_TRACE(testing::Message() << "byte " << at << " made " << int(static_cast<unsigned char>(text[at])));
+    std::optional<Ordered> former;
+    try {
+      former = Ordered::parse(text);
+    } catch (const Ordered::exception&) {
+    }
+    try {
+      const Ordered ours = ordered_parse::Parse(text.data(), text.size());
+      ASSERT_TRUE(former.has_value()) << "read what the former parser refuses";
+      EXPECT_TRUE(ours == *former);
+    } catch (const Error&) {
+      ASSERT_FALSE(former.has_value()) << "refused what the former parser reads";
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 0);
 }
