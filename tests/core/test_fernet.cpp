@@ -103,6 +103,9 @@ struct Seal {
 
 class FernetTest : public ::testing::Test {
  protected:
+  // A table of damaged tokens of whole + 9 bytes (whole: a multiple of 16).
+  void DamagedTokensAreRejectedAsPythonRejectsThem(int whole);
+
   QByteArray key_ = RandomKey();
   Fernet far_{QString::fromLatin1(key_)};
 };
@@ -553,8 +556,9 @@ QByteArray Spaced(const QByteArray& t, const QByteArray& gap, int every) {
 }
 
 TEST_F(FernetTest, LargeTokensOnTwoThreadsMeetPython) {
-  // About the sizes from which making (256 KiB) and reading (tokens of 2 MiB) take two threads.
-  const int sizes[] = {256 * 1024 - 1, 256 * 1024, 256 * 1024 + 17, (2 << 20) - 100, 2 << 20, (2 << 20) + 5,
+  // About the sizes from which making (256 KiB) takes two threads and reading (tokens of
+  // 64 KiB: 65472 bytes give the first) three.
+  const int sizes[] = {65471, 65472, 65472 + 17, 256 * 1024 - 1, 256 * 1024, 256 * 1024 + 17, 2 << 20,
                        3 * (1 << 20) + 3};
   QList<QByteArray> plains, requests;
   for (const int n : sizes) {
@@ -579,7 +583,15 @@ TEST_F(FernetTest, LargeTokensOnTwoThreadsMeetPython) {
 }
 
 TEST_F(FernetTest, LargeDamagedTokensAreRejectedAsPythonRejectsThem) {
-  const QByteArray plain = RandomBytes(3 * (1 << 20) + 9);
+  // Just over the size read on three threads, and far over it.
+  for (const int whole : {65472, 3 * (1 << 20)}) {
+    SCOPED_TRACE(whole);
+    DamagedTokensAreRejectedAsPythonRejectsThem(whole);
+  }
+}
+
+void FernetTest::DamagedTokensAreRejectedAsPythonRejectsThem(int whole) {
+  const QByteArray plain = RandomBytes(whole + 9);
   const QByteArray token = far_.encrypt(plain);
   const int size = token.size();
   ASSERT_TRUE(token.endsWith("=="));
@@ -597,7 +609,7 @@ TEST_F(FernetTest, LargeDamagedTokensAreRejectedAsPythonRejectsThem) {
     return s.Token(ciphertext);
   };
   // Whole blocks of plaintext and a last block of padding chosen by hand.
-  auto lastBlock = [&](const QByteArray& last) { return sealed(seal.Encrypt(plain.left(3 * (1 << 20)) + last, false)); };
+  auto lastBlock = [&](const QByteArray& last) { return sealed(seal.Encrypt(plain.left(whole) + last, false)); };
   struct Case {
     const char* name;
     QByteArray token;

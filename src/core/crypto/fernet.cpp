@@ -578,9 +578,9 @@ namespace {
 // On one core the cipher, the MAC and Base64 run in turn; past these sizes a worker thread
 // takes the MAC (and its own reading of the text), and the two share nothing but the token
 // text. Below them waking a worker (some 50 microseconds there and back) costs more than it
-// saves. Reading gains less, as the MAC alone takes four fifths of it: about 1 MiB is even.
-constexpr qint64 kSplitPlain = 256 * 1024;         // plaintext bytes of a token made
-constexpr qint64 kSplitToken = (2 << 20) / 3 * 4;  // characters of a token read
+// saves. Reading runs as a pipeline on three threads (below).
+constexpr qint64 kSplitPlain = 256 * 1024;  // plaintext bytes of a token made
+constexpr qint64 kSplitToken = (64 << 10) / 3 * 4;  // characters of a token read
 
 // Characters of text per piece: the Base64 of one piece of plaintext (a multiple of 4).
 constexpr qint64 kText = kPiece / 3 * 4;
@@ -693,137 +693,176 @@ QByteArray EncryptOnTwoThreads(const QByteArray& data, qint64 tokenLength, const
   return token;
 }
 
-struct SplitOpen {
+// ---- Reading large tokens as a pipeline ---------------------------------------------------
+// Task 0 decodes the text into the result, task 1 signs behind it and task 2 decrypts in place
+// behind task 1, so the three overlap and the MAC, the longest, sets the pace. Each publishes
+// how far it has come; a task waits only on a lower one, so run in turn on one thread they
+// still finish. The header is decoded beside the buffer: the ciphertext lands at its front and
+// its plaintext stays there.
+struct Pipeline {
   const unsigned char* text;
   qint64 n;
   const unsigned char* signing;
   const unsigned char* encryption;
-  unsigned char* plain;
-  qint64 room;
-  // Either task found the token bad: the other need not read on.
+  unsigned char* body;  // ciphertext and HMAC as decoded; then plaintext and HMAC
+  unsigned char header[kHeader];
+  std::atomic<qint64> decoded{-1};  // body bytes written by task 0; -1 until the header is in
+  std::atomic<bool> decodedAll{false};
+  std::atomic<qint64> signedUpTo{0};  // body bytes signed by task 1
+  std::atomic<bool> signedAll{false};
+  // A task refused the token or threw: the ones behind it stop waiting.
+  std::atomic<bool> failed{false};
   std::atomic<bool> refused{false};
-  // Task 0's: plaintext bytes written, and whether the Base64, the header and the length were
-  // right and all ciphertext was decrypted.
-  qint64 written = 0;
-  bool opened = false;
-  // Task 1's: whether the Base64 was right, the HMAC over all but the last 32 bytes, and those.
-  bool signedText = false;
   unsigned char expected[kMac];
-  unsigned char sent[kMac];
 };
 
-// Task 0: reads the text and decrypts into the result; the last 32 bytes seen wait as the HMAC.
-void OpenPieces(SplitOpen& s) {
-  unsigned char buffer[kHeader + kMac + kBlock + DecodedRoom(kText)];
-  struct Wipe {
-    unsigned char* at;
-    size_t n;
-    ~Wipe() { OPENSSL_cleanse(at, n); }
-  } wipe{buffer, sizeof buffer};
-  qint64 held = 0;
-  bool headerRead = false;
+// Body bytes a task handles between two publications: small enough that the next task starts
+// early and reads them while they are still in a shared cache.
+constexpr qint64 kStage = 16 * 1024;
+
+void Refuse(Pipeline& s) {
+  s.refused.store(true, std::memory_order_relaxed);
+  s.failed.store(true, std::memory_order_release);
+}
+
+// Task 0: the Base64 text into the header and the body.
+void DecodeStage(Pipeline& s) {
+  // The first groups go to a small buffer until the header is whole; the group that runs
+  // across its end is carried over into the body.
+  constexpr qint64 kStart = 64;
+  unsigned char head[kHeader + DecodedRoom(kStart)];
   Base64Reader reader;
+  qint64 at = 0;
+  qint64 held = 0;
+  while (held < kHeader && at < s.n) {
+    const qint64 step = qMin(kStart, s.n - at);
+    const qint64 got = reader.Feed(s.text + at, step, head + held);
+    if (got < 0) return Refuse(s);
+    held += got;
+    at += step;
+  }
+  if (held < kHeader || head[0] != kVersion) return Refuse(s);
+  std::memcpy(s.header, head, kHeader);
+  qint64 out = held - kHeader;
+  std::memcpy(s.body, head + kHeader, static_cast<size_t>(out));
+  s.decoded.store(out, std::memory_order_release);
+  while (at < s.n) {
+    if (s.failed.load(std::memory_order_relaxed)) return;
+    const qint64 step = qMin(kStage / 3 * 4, s.n - at);
+    const qint64 got = reader.Feed(s.text + at, step, s.body + out);
+    if (got < 0) return Refuse(s);
+    out += got;
+    at += step;
+    s.decoded.store(out, std::memory_order_release);
+  }
+  if (!reader.Whole()) return Refuse(s);
+  s.decodedAll.store(true, std::memory_order_release);
+}
+
+// Task 1: the HMAC over the header and the ciphertext, which is all but the last 32 bytes.
+void SignStage(Pipeline& s) {
+  Hmac mac(s.signing);
+  bool headerSigned = false;
+  qint64 done = 0;
+  for (;;) {
+    if (s.failed.load(std::memory_order_relaxed)) return;
+    // The flag first: once it is seen, the count read after it is the final one.
+    const bool all = s.decodedAll.load(std::memory_order_acquire);
+    const qint64 ready = s.decoded.load(std::memory_order_acquire);
+    if (ready >= 0 && !headerSigned) {
+      mac.Update(s.header, kHeader);
+      headerSigned = true;
+    }
+    // Until task 0 ends, the last 32 bytes so far could be the HMAC.
+    const qint64 ciphertext = ready - kMac;
+    if (ciphertext > done) {
+      const qint64 step = qMin(ciphertext - done, kStage);
+      mac.Update(s.body + done, static_cast<size_t>(step));
+      done += step;
+      s.signedUpTo.store(done, std::memory_order_release);
+      continue;
+    }
+    if (all) {
+      // Whole blocks, at least one (the padding is never empty).
+      if (ciphertext < kBlock || ciphertext % kBlock != 0) return Refuse(s);
+      break;
+    }
+    if (s.failed.load(std::memory_order_acquire)) return;
+    std::this_thread::yield();
+  }
+  mac.Final(s.expected);
+  s.signedAll.store(true, std::memory_order_release);
+}
+
+// Task 2: decrypts in place what task 1 has signed.
+void OpenStage(Pipeline& s) {
   CipherCtx cipher;
   if (!cipher.ctx) throw Error(QStringLiteral("AES-128-CBC decryption failed"));
-  const auto open = [&](qint64 step) {
-    if (s.written + step > s.room) return false;
-    if (!CipherUpdate(cipher.ctx, s.plain + s.written, buffer, step, false))
-      throw Error(QStringLiteral("AES-128-CBC decryption failed"));
-    s.written += step;
-    held -= step;
-    std::memmove(buffer, buffer + step, static_cast<size_t>(held));
-    return true;
-  };
-  const auto refuse = [&s] { s.refused.store(true, std::memory_order_relaxed); };
-  for (qint64 at = 0; at < s.n; at += kText) {
-    if (s.refused.load(std::memory_order_relaxed)) return;
-    const qint64 got = reader.Feed(s.text + at, qMin(kText, s.n - at), buffer + held);
-    if (got < 0) return refuse();
-    held += got;
-    for (qint64 line = at + kText; line < qMin(s.n, at + 2 * kText); line += 64) __builtin_prefetch(s.text + line);
-    if (!headerRead && held >= kHeader) {
-      if (buffer[0] != kVersion) return refuse();
-      if (!EVP_DecryptInit_ex2(cipher.ctx, Aes128Cbc(), s.encryption, buffer + 9, nullptr) ||
-          !EVP_CIPHER_CTX_set_padding(cipher.ctx, 0))
+  qint64 done = 0;
+  for (;;) {
+    if (s.failed.load(std::memory_order_relaxed)) return;
+    const bool all = s.signedAll.load(std::memory_order_acquire);
+    const qint64 ready = s.signedUpTo.load(std::memory_order_acquire) / kBlock * kBlock;
+    if (ready > done) {
+      if (done == 0 && (!EVP_DecryptInit_ex2(cipher.ctx, Aes128Cbc(), s.encryption, s.header + 9, nullptr) ||
+                        !EVP_CIPHER_CTX_set_padding(cipher.ctx, 0)))
         throw Error(QStringLiteral("AES-128-CBC decryption failed"));
-      held -= kHeader;
-      std::memmove(buffer, buffer + kHeader, static_cast<size_t>(held));
-      headerRead = true;
+      const qint64 step = qMin(ready - done, kStage);
+      if (!CipherUpdate(cipher.ctx, s.body + done, s.body + done, step, false))
+        throw Error(QStringLiteral("AES-128-CBC decryption failed"));
+      done += step;
+      continue;
     }
-    if (headerRead && held > kMac + kBlock && !open((held - kMac) / kBlock * kBlock)) return refuse();
+    if (all) return;
+    if (s.failed.load(std::memory_order_acquire)) return;
+    std::this_thread::yield();
   }
-  if (!reader.Whole() || !headerRead) return refuse();
-  const qint64 rest = held - kMac;
-  if (rest < 0 || rest % kBlock != 0 || s.written + rest < kBlock) return refuse();
-  if (rest > 0 && !open(rest)) return refuse();
-  s.opened = true;
 }
 
-// Task 1: reads the same text on its own and signs all of it but the last 32 bytes.
-void SignText(SplitOpen& s) {
-  unsigned char buffer[kMac + DecodedRoom(kText)];
-  struct Wipe {
-    unsigned char* at;
-    size_t n;
-    ~Wipe() { OPENSSL_cleanse(at, n); }
-  } wipe{buffer, sizeof buffer};
-  qint64 held = 0;
-  Base64Reader reader;
-  Hmac mac(s.signing);
-  const auto refuse = [&s] { s.refused.store(true, std::memory_order_relaxed); };
-  for (qint64 at = 0; at < s.n; at += kText) {
-    if (s.refused.load(std::memory_order_relaxed)) return;
-    const qint64 got = reader.Feed(s.text + at, qMin(kText, s.n - at), buffer + held);
-    if (got < 0) return refuse();
-    held += got;
-    if (held > kMac) {
-      mac.Update(buffer, static_cast<size_t>(held - kMac));
-      std::memmove(buffer, buffer + held - kMac, kMac);
-      held = kMac;
-    }
-  }
-  if (!reader.Whole() || held < kMac) return refuse();
-  mac.Final(s.expected);
-  std::memcpy(s.sent, buffer, kMac);
-  s.signedText = true;
-}
-
-QByteArray DecryptOnTwoThreads(const QByteArray& token, const unsigned char* signing,
-                               const unsigned char* encryption) {
+QByteArray DecryptAsPipeline(const QByteArray& token, const unsigned char* signing, const unsigned char* encryption) {
   const qint64 n = token.size();
-  const qint64 room = n / 4 * 3 - kHeader - kMac;
+  // The body is at most 3 bytes per 4 characters less the header; Feed's wide stores need
+  // DecodedRoom's margin beyond it.
+  const qint64 room = DecodedRoom(n) - kHeader;
   QByteArray result(static_cast<int>(room), Qt::Uninitialized);
-  SplitOpen s;
+  Pipeline s;
   s.text = reinterpret_cast<const unsigned char*>(token.constData());
   s.n = n;
   s.signing = signing;
   s.encryption = encryption;
-  s.plain = reinterpret_cast<unsigned char*>(result.data());
-  s.room = room;
-  const auto wipe = [&s] {
-    OPENSSL_cleanse(s.plain, static_cast<size_t>(s.written));
+  s.body = reinterpret_cast<unsigned char*>(result.data());
+  const auto wipe = [&s, room] {
+    OPENSSL_cleanse(s.body, static_cast<size_t>(room));
     OPENSSL_cleanse(s.expected, kMac);
   };
   try {
-    parallel::For(2, [&s](std::size_t i) { i == 0 ? OpenPieces(s) : SignText(s); });
+    parallel::For(3, [&s](std::size_t i) {
+      try {
+        i == 0 ? DecodeStage(s) : i == 1 ? SignStage(s) : OpenStage(s);
+      } catch (...) {
+        s.failed.store(true, std::memory_order_release);
+        throw;
+      }
+    });
   } catch (...) {
     wipe();
     throw;
   }
-  if (!s.opened || !s.signedText || CRYPTO_memcmp(s.expected, s.sent, kMac) != 0) {
+  const qint64 written = s.decoded.load(std::memory_order_relaxed) - kMac;
+  if (s.refused.load(std::memory_order_relaxed) || CRYPTO_memcmp(s.expected, s.body + written, kMac) != 0) {
     wipe();
     throw InvalidToken();
   }
   // PKCS#7: k bytes of value k, 1 <= k <= 16.
-  const unsigned k = s.plain[s.written - 1];
+  const unsigned k = s.body[written - 1];
   bool padded = k >= 1 && k <= kBlock;
-  for (unsigned i = 1; padded && i <= k; ++i) padded = s.plain[s.written - i] == k;
+  for (unsigned i = 1; padded && i <= k; ++i) padded = s.body[written - i] == k;
   if (!padded) {
     wipe();
     throw InvalidToken();
   }
   OPENSSL_cleanse(s.expected, kMac);
-  result.resize(static_cast<int>(s.written - k));
+  result.resize(static_cast<int>(written - k));
   return result;
 }
 
@@ -896,7 +935,7 @@ QByteArray Fernet::decrypt(const QByteArray& token) const {
   // 32 bytes seen could be the HMAC, so they wait in the buffer until the text ends. Nothing
   // leaves this function unless the Base64, the HMAC and the padding are right.
   const qint64 n = token.size();
-  if (n >= kSplitToken && parallel::Threads() > 1) return DecryptOnTwoThreads(token, signing_, encryption_);
+  if (n >= kSplitToken && parallel::Threads() > 1) return DecryptAsPipeline(token, signing_, encryption_);
   const auto* text = reinterpret_cast<const unsigned char*>(token.constData());
   // Every 4 characters give at most 3 bytes, of which the header and HMAC are not plaintext.
   const qint64 room = n / 4 * 3 - kHeader - kMac;
