@@ -1,9 +1,12 @@
 // Shows the main window over the sample library with a small made-up project, to look at it
 // under an interface scale (run under a display; QT_SCALE_FACTOR as the start-up would set it):
 //   lumo-main-shot <program folder> [seconds shown, default 4] [png of the window]
+// With LUMO_SHOT_OPEN set to a project file, that file is then opened as through "Open", and
+// the time it took is printed.
 // It never connects, scans or writes state files of the real installation.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -12,8 +15,10 @@
 #include "gui/app/appearance.h"
 #include "gui/main/main_window.h"
 #include "gui/app/instances.h"
+#include "gui/files/file_dialog.h"
 #include "core/model/library.h"
 #include "core/base/state.h"
+#include "core/crypto/fernet.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -58,6 +63,16 @@ int main(int argc, char** argv) {
     main.Show();
     main.Device_List_Fill();
     main.Device_Type_Click();
+    if (const QString open = qEnvironmentVariable("LUMO_SHOT_OPEN"); !open.isEmpty()) {
+      static Fernet cipher(WIN_KEY());  // the installation's key, as the start-up sets it up
+      FAR = &cipher;
+      files::SetFileDialog([open](files::FileDialogKind, QWidget*, const QString&, const QString&, const QString&) { return open; });
+      QElapsedTimer timer;
+      timer.start();
+      main.Open_Clicked();
+      std::printf("opened %s in %lld ms\n", qPrintable(open), static_cast<long long>(timer.elapsed()));
+      files::SetFileDialog(nullptr);
+    }
     const int seconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 4;
     const QString out = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     QTimer::singleShot(seconds * 1000, [&] {
