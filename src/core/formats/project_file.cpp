@@ -3,11 +3,10 @@
 #include <QSaveFile>
 #include <QString>
 
-#include <string.h>
-
 #include <exception>
 #include <vector>
 
+#include "core/base/find_text.h"
 #include "core/base/parallel.h"
 #include "core/base/record_pieces.h"
 #include "core/base/trace.h"
@@ -23,12 +22,11 @@ const QByteArray& Marker() {
   return marker;
 }
 
-// Where the marker stands in the plaintext from `from` on, or -1. Pictures make up most of a
-// large plaintext, so the search runs through glibc's string search rather than a byte loop.
+// Where the marker stands in the plaintext from `from` on, or -1.
 int FindMarker(const QByteArray& plaintext, int from) {
-  const void* at = memmem(plaintext.constData() + from, static_cast<size_t>(plaintext.size() - from), kFileMarker,
-                          kFileMarkerSize);
-  return at ? static_cast<int>(static_cast<const char*>(at) - plaintext.constData()) : -1;
+  const std::size_t at = FindText(std::string_view(plaintext.constData(), static_cast<std::size_t>(plaintext.size())),
+                                  std::string_view(kFileMarker, kFileMarkerSize), static_cast<std::size_t>(from));
+  return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
 QString Key(const std::string& key) { return QString::fromStdString(key); }

@@ -3,19 +3,26 @@
 #include "core/formats/text_codes.h"
 #include <unordered_set>
 
+#include "core/base/find_text.h"
 #include "core/base/trace.h"
 
 namespace link_message {
 
+int IndexOfSplit(const QByteArray& message, int from) {
+  const std::size_t at = FindText(std::string_view(message.constData(), static_cast<std::size_t>(message.size())),
+                                  kSplit, static_cast<std::size_t>(from));
+  return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
 QList<QByteArray> Fields(const QByteArray& plaintext) {
   QList<QByteArray> fields;
-  const QByteArray split(kSplit);
+  const int splitSize = static_cast<int>(sizeof kSplit - 1);
   int from = 0;
   for (;;) {
-    const int at = plaintext.indexOf(split, from);
+    const int at = IndexOfSplit(plaintext, from);
     if (at < 0) break;
     fields.append(plaintext.mid(from, at - from));
-    from = at + split.size();
+    from = at + splitSize;
   }
   fields.append(plaintext.mid(from));
   return fields;

@@ -36,14 +36,14 @@ void Pending() { QApplication::processEvents(); }
 // message (the fields after it serve as the parser's slack); none when the field is missing
 // or is not UTF-8 JSON holding a map nested at most `maxDepth` deep.
 std::optional<Ordered> JsonMap(const QByteArray& data, int index, int maxDepth) {
-  const QByteArray split(link_message::kSplit);
+  const int splitSize = static_cast<int>(sizeof link_message::kSplit - 1);
   int from = 0;
   for (int i = 0; i < index; ++i) {
-    const int at = data.indexOf(split, from);
+    const int at = link_message::IndexOfSplit(data, from);
     if (at < 0) return std::nullopt;
-    from = at + split.size();
+    from = at + splitSize;
   }
-  int end = data.indexOf(split, from);
+  int end = link_message::IndexOfSplit(data, from);
   if (end < 0) end = data.size();
   try {
     Ordered value = ordered_parse::Parse(data.constData() + from, static_cast<size_t>(end - from),
