@@ -69,7 +69,7 @@ thread_local bool inTask = false;
 // The steps of one open or save come in quick succession: a worker that has just finished
 // keeps looking for the next job for a short while before it sleeps, as waking a sleeping
 // thread costs more than most of those steps take.
-constexpr auto kLinger = std::chrono::microseconds(300);
+constexpr auto kLinger = std::chrono::microseconds(2000);
 
 class Pool {
  public:
