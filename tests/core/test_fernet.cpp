@@ -557,8 +557,8 @@ QByteArray Spaced(const QByteArray& t, const QByteArray& gap, int every) {
 
 TEST_F(FernetTest, LargeTokensOnTwoThreadsMeetPython) {
   // About the sizes from which making (256 KiB) takes two threads and reading (tokens of
-  // 64 KiB: 65472 bytes give the first) three.
-  const int sizes[] = {65471, 65472, 65472 + 17, 256 * 1024 - 1, 256 * 1024, 256 * 1024 + 17, 2 << 20,
+  // 512 KiB: 524224 bytes give the first) three.
+  const int sizes[] = {65472, 256 * 1024 - 1, 256 * 1024, 256 * 1024 + 17, 524223, 524224, 524224 + 17, 2 << 20,
                        3 * (1 << 20) + 3};
   QList<QByteArray> plains, requests;
   for (const int n : sizes) {
@@ -583,8 +583,8 @@ TEST_F(FernetTest, LargeTokensOnTwoThreadsMeetPython) {
 }
 
 TEST_F(FernetTest, LargeDamagedTokensAreRejectedAsPythonRejectsThem) {
-  // Just over the size read on three threads, and far over it.
-  for (const int whole : {65472, 3 * (1 << 20)}) {
+  // Just over the size read on three threads (with a token ending in "=="), and far over it.
+  for (const int whole : {524247, 3 * (1 << 20)}) {
     SCOPED_TRACE(whole);
     DamagedTokensAreRejectedAsPythonRejectsThem(whole);
   }

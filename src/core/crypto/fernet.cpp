@@ -578,9 +578,10 @@ namespace {
 // On one core the cipher, the MAC and Base64 run in turn; past these sizes a worker thread
 // takes the MAC (and its own reading of the text), and the two share nothing but the token
 // text. Below them waking a worker (some 50 microseconds there and back) costs more than it
-// saves. Reading runs as a pipeline on three threads (below).
+// saves. Reading runs as a pipeline on three threads (below), from where it stays ahead of
+// the single pass on a loaded machine too, whose stages then wait for each other.
 constexpr qint64 kSplitPlain = 256 * 1024;  // plaintext bytes of a token made
-constexpr qint64 kSplitToken = (64 << 10) / 3 * 4;  // characters of a token read
+constexpr qint64 kSplitToken = (512 << 10) / 3 * 4;  // characters of a token read
 
 // Characters of text per piece: the Base64 of one piece of plaintext (a multiple of 4).
 constexpr qint64 kText = kPiece / 3 * 4;
