@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/base/parallel.h"
-#include "core/base/record_pieces.h"
+#include "core/base/record_split.h"
 
 TEST(Parallel, EveryIndexRunsOnce) {
   for (const std::size_t n : {0u, 1u, 2u, 7u, 64u, 1000u}) {
@@ -81,17 +81,17 @@ Ordered Tree(int zones, int rooms, int devices) {
 TEST(RecordPieces, SplitTakesTheShallowestDepthThatHoldsEnoughInWritingOrder) {
   const Ordered tree = Tree(3, 4, 5);
   // 3 zones, 12 rooms, 60 devices.
-  EXPECT_EQ(record_pieces::Split(tree, 3).size(), 3u);
-  const std::vector<const Ordered*> rooms = record_pieces::Split(tree, 10);
+  EXPECT_EQ(record_split::Split(tree, 3).size(), 3u);
+  const std::vector<const Ordered*> rooms = record_split::Split(tree, 10);
   ASSERT_EQ(rooms.size(), 12u);
   EXPECT_EQ(rooms[0], &tree["Z0"]["R0"]);
   EXPECT_EQ(rooms[5], &tree["Z1"]["R1"]);
   EXPECT_EQ(rooms[11], &tree["Z2"]["R3"]);
-  EXPECT_EQ(record_pieces::Split(tree, 60).size(), 60u);
-  EXPECT_TRUE(record_pieces::Split(tree, 1000).empty());
-  EXPECT_TRUE(record_pieces::Split(Ordered("text"), 1).empty());
+  EXPECT_EQ(record_split::Split(tree, 60).size(), 60u);
+  EXPECT_TRUE(record_split::Split(tree, 1000).empty());
+  EXPECT_TRUE(record_split::Split(Ordered("text"), 1).empty());
   // Texts are not pieces, only maps and lists.
-  EXPECT_EQ(record_pieces::Split(Ordered::parse(R"({"a": [1, [2], {"b": 3}], "c": "d"})"), 2).size(), 2u);
+  EXPECT_EQ(record_split::Split(Ordered::parse(R"({"a": [1, [2], {"b": 3}], "c": "d"})"), 2).size(), 2u);
 }
 
 // Large records are freed a piece per task, from several threads at once; nothing is freed
@@ -103,8 +103,8 @@ TEST(RecordPieces, ReleasedRecordsAreNull) {
       for (int k = 0; k < 20; ++k) {
         Ordered large = Tree(2, 100, 3);
         Ordered small = Tree(1, 1, 1);
-        record_pieces::Release(large);
-        record_pieces::Release(small);
+        record_split::Release(large);
+        record_split::Release(small);
         EXPECT_TRUE(large.is_null());
         EXPECT_TRUE(small.is_null());
       }

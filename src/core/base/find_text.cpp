@@ -47,6 +47,12 @@ std::size_t FindIn(std::string_view text, std::string_view needle, std::size_t f
 
 }  // namespace
 
+int IndexOf(const QByteArray& text, std::string_view needle, int from) {
+  const std::size_t at = FindText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), needle,
+                                  static_cast<std::size_t>(from));
+  return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
 std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from) {
   const std::size_t n = text.size(), m = needle.size();
   if (from > n || m > n - from) return std::string_view::npos;

@@ -881,15 +881,10 @@ QByteArray Fernet::encrypt(const QByteArray& data) const {
   // bytes of a group of three wait at the front for the next piece.
   unsigned char buffer[2 + kHeader + kPiece + kBlock + kMac];
   qint64 held = kHeader;
-  buffer[0] = kVersion;
-  const uint64_t now = static_cast<uint64_t>(std::time(nullptr));
-  for (int i = 0; i < 8; ++i) buffer[1 + i] = static_cast<unsigned char>(now >> (56 - 8 * i));
-  unsigned char iv[kBlock];
-  if (RAND_bytes(iv, kBlock) != 1) throw Error(QStringLiteral("The secure random source failed"));
-  std::memcpy(buffer + 9, iv, kBlock);
+  WriteHeader(buffer);
 
   CipherCtx cipher;
-  if (!cipher.ctx || !EVP_EncryptInit_ex2(cipher.ctx, Aes128Cbc(), encryption_, iv, nullptr) ||
+  if (!cipher.ctx || !EVP_EncryptInit_ex2(cipher.ctx, Aes128Cbc(), encryption_, buffer + 9, nullptr) ||
       !EVP_CIPHER_CTX_set_padding(cipher.ctx, 0))
     throw Error(QStringLiteral("AES-128-CBC encryption failed"));
   Hmac mac(signing_);

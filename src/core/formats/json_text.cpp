@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/base/parallel.h"
-#include "core/base/record_pieces.h"
+#include "core/base/record_split.h"
 
 #include "core/formats/record_text.h"
 
@@ -58,7 +58,7 @@ std::string JsonText(const Ordered& value) {
   std::string out;
   // A large record is written a piece at a time on the workers, then framed here in order.
   const std::vector<const Ordered*> pieces =
-      parallel::Threads() > 1 ? record_pieces::Split(value, record_pieces::Enough()) : std::vector<const Ordered*>();
+      parallel::Threads() > 1 ? record_split::Split(value, record_split::Enough()) : std::vector<const Ordered*>();
   if (pieces.empty()) {
     WriteRecord(out, value, PutString, PutScalar);
     return out;

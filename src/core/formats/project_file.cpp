@@ -8,7 +8,7 @@
 
 #include "core/base/find_text.h"
 #include "core/base/parallel.h"
-#include "core/base/record_pieces.h"
+#include "core/base/record_split.h"
 #include "core/base/trace.h"
 #include "core/crypto/fernet.h"
 #include "core/formats/json_text.h"
@@ -24,9 +24,7 @@ const QByteArray& Marker() {
 
 // Where the marker stands in the plaintext from `from` on, or -1.
 int FindMarker(const QByteArray& plaintext, int from) {
-  const std::size_t at = FindText(std::string_view(plaintext.constData(), static_cast<std::size_t>(plaintext.size())),
-                                  std::string_view(kFileMarker, kFileMarkerSize), static_cast<std::size_t>(from));
-  return at == std::string_view::npos ? -1 : static_cast<int>(at);
+  return IndexOf(plaintext, std::string_view(kFileMarker, kFileMarkerSize), from);
 }
 
 QString Key(const std::string& key) { return QString::fromStdString(key); }
@@ -100,8 +98,8 @@ void UpgradeDevice(Ordered& device) {
 }  // namespace
 
 Content::~Content() {
-  record_pieces::Release(devices);
-  record_pieces::Release(ts);
+  record_split::Release(devices);
+  record_split::Release(ts);
 }
 
 bool PicturesHoldMarker(const QByteArray& pics) { return FindMarker(pics, 0) >= 0; }

@@ -8,18 +8,12 @@
 
 namespace link_message {
 
-int IndexOfSplit(const QByteArray& message, int from) {
-  const std::size_t at = FindText(std::string_view(message.constData(), static_cast<std::size_t>(message.size())),
-                                  kSplit, static_cast<std::size_t>(from));
-  return at == std::string_view::npos ? -1 : static_cast<int>(at);
-}
-
 QList<QByteArray> Fields(const QByteArray& plaintext) {
   QList<QByteArray> fields;
   const int splitSize = static_cast<int>(sizeof kSplit - 1);
   int from = 0;
   for (;;) {
-    const int at = IndexOfSplit(plaintext, from);
+    const int at = IndexOf(plaintext, kSplit, from);
     if (at < 0) break;
     fields.append(plaintext.mid(from, at - from));
     from = at + splitSize;

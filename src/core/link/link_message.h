@@ -15,9 +15,6 @@ inline constexpr char kSplit[] = "{SPLIT}";
 // Every occurrence of the separator separates; no field can hold it.
 QList<QByteArray> Fields(const QByteArray& plaintext);
 
-// Where the next kSplit stands in a message from `from` on, or -1.
-int IndexOfSplit(const QByteArray& message, int from);
-
 // A field as strict UTF-8 text; none when the field is missing or not valid UTF-8.
 std::optional<QString> Text(const QList<QByteArray>& fields, int index);
 

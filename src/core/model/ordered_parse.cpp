@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/base/parallel.h"
+#include "core/base/record_split.h"
 #include "core/base/trace.h"
 
 namespace ordered_parse {
@@ -27,8 +28,6 @@ static_assert(kSlack >= simdjson::SIMDJSON_PADDING, "the slack must cover the pa
 
 // Texts this long are built on the workers when their shape allows.
 constexpr std::size_t kParallelText = 256 * 1024;
-// Containers at the depth that is split off, per thread, so that uneven ones even out.
-constexpr std::size_t kPiecesPerThread = 8;
 
 // Containers whose building is left to the workers: one at the split depth each, with the
 // place it goes to. Pieces are listed in the order they are met, so those inside one value
@@ -134,7 +133,7 @@ void ForEachChild(simdjson::dom::element element, const F& f) {
 int SplitDepth(simdjson::dom::element root, std::size_t size, int maxDepth) {
   const int threads = parallel::Threads();
   if (threads < 2 || size < kParallelText || !IsContainer(root.type())) return 0;
-  const std::size_t enough = kPiecesPerThread * static_cast<std::size_t>(threads);
+  const std::size_t enough = record_split::Enough();
   std::vector<simdjson::dom::element> level{root};
   for (int depth = 2; depth <= std::min(maxDepth, 4); ++depth) {
     std::vector<simdjson::dom::element> next;
@@ -339,7 +338,7 @@ std::optional<Ordered> ReadInPieces(const char* data, std::size_t size, std::siz
     std::size_t pieces = 0;
     for (const Member& zone : zones)
       for (const Member& room : zone.members) pieces += room.container;
-    if (pieces < kPiecesPerThread * static_cast<std::size_t>(parallel::Threads())) return std::nullopt;
+    if (pieces < record_split::Enough()) return std::nullopt;
 
     // Every key is met once now: the slots are made in full and stay where they are.
     struct Piece {

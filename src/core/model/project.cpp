@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/base/record_pieces.h"
+#include "core/base/record_split.h"
 #include "core/base/trace.h"
 #include "core/formats/port_rules.h"
 #include "core/formats/replace.h"
@@ -37,8 +37,8 @@ void EraseAll(Ordered& map) {
 Project PROJECT;
 
 void Project::ReplaceAll(Ordered devices, Ordered pages, QByteArray pics) {
-  record_pieces::Release(Devices);
-  record_pieces::Release(Ts);
+  record_split::Release(Devices);
+  record_split::Release(Ts);
   Devices = std::move(devices);
   Ts = std::move(pages);
   Pics = std::move(pics);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "core/base/find_text.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
 #include "core/formats/project_file.h"
@@ -39,11 +40,11 @@ std::optional<Ordered> JsonMap(const QByteArray& data, int index, int maxDepth) 
   const int splitSize = static_cast<int>(sizeof link_message::kSplit - 1);
   int from = 0;
   for (int i = 0; i < index; ++i) {
-    const int at = link_message::IndexOfSplit(data, from);
+    const int at = IndexOf(data, link_message::kSplit, from);
     if (at < 0) return std::nullopt;
     from = at + splitSize;
   }
-  int end = link_message::IndexOfSplit(data, from);
+  int end = IndexOf(data, link_message::kSplit, from);
   if (end < 0) end = data.size();
   try {
     Ordered value = ordered_parse::Parse(data.constData() + from, static_cast<size_t>(end - from),

@@ -23,6 +23,15 @@ using page_rules::PageKind;
 
 namespace {
 
+// The page editor's notices: a title, a text, the editor's small type.
+void ShowNotice(const QString& title, const QString& text) {
+  Message notice;
+  notice.title = title;
+  notice.text = text;
+  notice.styleSheet = QStringLiteral("font-size: 13px;");
+  ShowMessage(notice);
+}
+
 // The start path of the picture dialog is a path, never more than this.
 constexpr qint64 kMaxPathFileBytes = 64 * 1024;
 
@@ -135,11 +144,7 @@ void Ts::Pic_Click() {
 
     const QImage image = room_picture::DecodeFile(chosen);
     if (!room_picture::LargeEnough(image.size())) {
-      Message small;
-      small.title = QStringLiteral("Изображение");
-      small.text = QStringLiteral("Минимальный размер 828х464");
-      small.styleSheet = QStringLiteral("font-size: 13px;");
-      ShowMessage(small);
+      ShowNotice(QStringLiteral("Изображение"), QStringLiteral("Минимальный размер 828х464"));
       return;
     }
     room_picture::CropBox box;
@@ -236,11 +241,7 @@ void Ts::Init() {
     int rooms = 0;
     for (const auto& zone : PROJECT.Devices) rooms += static_cast<int>(zone.size());
     if (rooms == 0) {
-      Message none;
-      none.title = QStringLiteral("Визуализация");
-      none.text = QStringLiteral("Нет помещений");
-      none.styleSheet = QStringLiteral("font-size: 13px;");
-      ShowMessage(none);
+      ShowNotice(QStringLiteral("Визуализация"), QStringLiteral("Нет помещений"));
       return;
     }
     Changing = true;
@@ -356,11 +357,7 @@ void Ts::Upload_clicked() {
   try {
     if (!::window) throw Error(QStringLiteral("no main window yet"));
     if (!W<QLabel>(::window, "Controller_Ver")->text().startsWith(QLatin1Char('3'))) {
-      Message old;
-      old.title = QStringLiteral("Визуализация");
-      old.text = QStringLiteral("Необходимо обновить контроллер до версии 3.0+");
-      old.styleSheet = QStringLiteral("font-size: 13px;");
-      ShowMessage(old);
+      ShowNotice(QStringLiteral("Визуализация"), QStringLiteral("Необходимо обновить контроллер до версии 3.0+"));
     }
     // Both are made before either is handed over, so the main window gets both or neither.
     QByteArray pictures = pages_record::Pack(Pics);

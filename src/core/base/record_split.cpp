@@ -1,13 +1,13 @@
-#include "core/base/record_pieces.h"
+#include "core/base/record_split.h"
 
 #include "core/base/parallel.h"
 
-namespace record_pieces {
+namespace record_split {
 namespace {
 
 constexpr int kDeepest = 4;
-// Containers per thread, so that uneven pieces even out.
-constexpr std::size_t kPiecesPerThread = 8;
+// Containers per thread, so that uneven ones even out.
+constexpr std::size_t kContainersPerThread = 8;
 
 bool IsContainer(const Ordered& value) { return value.is_object() || value.is_array(); }
 
@@ -29,17 +29,17 @@ std::vector<Record*> Containers(Record& record, std::size_t enough) {
 
 }  // namespace
 
-std::size_t Enough() { return kPiecesPerThread * static_cast<std::size_t>(parallel::Threads()); }
+std::size_t Enough() { return kContainersPerThread * static_cast<std::size_t>(parallel::Threads()); }
 
 std::vector<const Ordered*> Split(const Ordered& record, std::size_t enough) { return Containers(record, enough); }
 
 void Release(Ordered& record) {
   if (parallel::Threads() > 1) {
-    const std::vector<Ordered*> pieces = Containers(record, Enough());
+    const std::vector<Ordered*> containers = Containers(record, Enough());
     // Each task empties a container of its own; none of the maps that hold them changes.
-    parallel::For(pieces.size(), [&](std::size_t i) { *pieces[i] = nullptr; });
+    parallel::For(containers.size(), [&](std::size_t i) { *containers[i] = nullptr; });
   }
   record = nullptr;
 }
 
-}  // namespace record_pieces
+}  // namespace record_split
