@@ -111,3 +111,23 @@ TEST(RecordPieces, ReleasedRecordsAreNull) {
     });
   for (std::thread& t : threads) t.join();
 }
+
+// Lists and maps mixed, and a chain far deeper than any tree of ours (built in a loop, as a
+// parser would refuse it): all freed, nothing left behind (the leak checker of the sanitizer
+// build sees the rest).
+TEST(RecordPieces, MixedAndDeepRecordsAreFreed) {
+  Ordered mixed = Ordered::parse(R"({"a": [1, [2, {"b": [3, {}]}], {"c": "d"}], "e": {"f": [[], [[]]]}, "g": "h"})");
+  Ordered chain = Ordered::object();
+  Ordered* at = &chain;
+  for (int depth = 0; depth < 5000; ++depth) {
+    (*at)["x"] = "text long enough to be kept apart from its string";
+    at = &(*at)[depth % 2 ? "m" : "l"];
+    if (depth % 2) *at = Ordered::array({Ordered::object()}), at = &(*at)[0];
+  }
+  Ordered wide = Tree(2, 100, 3);
+  wide["Z0"]["R0"]["D0"]["INST"] = std::move(chain);
+  for (Ordered* record : {&mixed, &wide}) {
+    record_split::Release(*record);
+    EXPECT_TRUE(record->is_null());
+  }
+}
