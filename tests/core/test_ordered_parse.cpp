@@ -45,7 +45,8 @@ std::string Nested(int depth) {
 // A project-shaped tree large enough to be built and written on the workers: 3 zones of 48
 // rooms of 12 devices. Zone, room and device keys repeat with maps and texts in either order,
 // so that a later value replaces one that was split off or holds such, or is split off itself.
-std::string LargeTree() {
+// `filler` goes into every option text.
+std::string LargeTree(const std::string& filler = std::string(40, 'x')) {
   std::string text = "{";
   for (int z = 0; z < 3; ++z) {
     text += "\"Зона " + std::to_string(z) + "\": {";
@@ -53,7 +54,7 @@ std::string LargeTree() {
       text += "\"room" + std::to_string(r) + "\": {";
       for (int d = 0; d < 12; ++d) {
         text += "\"dev" + std::to_string(d) + "\": {\"CODE\": \"light\", \"INST\": {\"on\": {\"SET\": \"1/" +
-                std::to_string(r) + "/" + std::to_string(d) + "\", \"OPT\": \"Свет \\\"" + std::string(40, 'x') +
+                std::to_string(r) + "/" + std::to_string(d) + "\", \"OPT\": \"Свет \\\"" + filler +
                 "\\\"\"}, \"level\": {\"MIN\": \"0\", \"MAX\": \"100\"}}}, ";
       }
       text += "\"list\": [1, {\"a\": \"b\"}, [2, 3]]}, ";
@@ -93,6 +94,9 @@ TEST(OrderedParse, SameRecordsAsPythonJson) {
       Nested(200),
       LargeTree(),
       Spread(LargeTree()),
+      // Texts full of what a large text is cut into stretches after, so that stretches begin
+      // inside strings.
+      LargeTree("}, {\\\"a\\\": [}, \\\\\\\"},"),
       "[" + LargeTree() + ", " + LargeTree() + "]",
   };
   for (const std::string& text : texts) {

@@ -179,56 +179,122 @@ Ordered ReadPiece(std::string_view text, int depth, int maxDepth) {
   return Build(element, depth, maxDepth, nullptr);
 }
 
-// The structural characters of a whole text ({ } [ ] : , and the first of every other
-// token), found by the fast parser's first stage alone, without anything built.
+// Depth change by character: +1 for "{" "[", -1 for "}" "]".
+const std::array<signed char, 256>& DepthDelta() {
+  static const auto delta = [] {
+    std::array<signed char, 256> d{};
+    d['{'] = d['['] = 1;
+    d['}'] = d[']'] = -1;
+    return d;
+  }();
+  return delta;
+}
+
+// Stretches of a text shorter than this are not found apart.
+constexpr std::size_t kLeastStretch = 64 * 1024;
+
+// The structural characters of a whole text ({ } [ ] : , and the first of every other token)
+// that lie in its top two levels, with the closing character of every container opened at the
+// second: all that the walk over zones and rooms looks at. They are found by the fast
+// parser's first stage, a stretch of the text per task. A stretch is taken to begin outside
+// any string; the stretch before it proves that, by ending outside one, and when any does not
+// the whole text is gone over in one stretch.
 class Structure {
  public:
   bool Find(const char* data, std::size_t size) {
-    thread_local std::unique_ptr<simdjson::internal::dom_parser_implementation> stage;
-    if (!stage || stage->capacity() < size) {
-      stage.reset();
-      if (simdjson::get_active_implementation()->create_dom_parser_implementation(size, kMaxDepth, stage)) return false;
-    }
-    if (stage->stage1(reinterpret_cast<const uint8_t*>(data), size, simdjson::stage1_mode::regular)) return false;
     data_ = data;
     size_ = size;
-    at_ = stage->structural_indexes.get();
-    count_ = stage->n_structural_indexes;
-    return true;
+    std::vector<std::size_t> bounds = Bounds();
+    if (bounds.size() > 2 && Scan(bounds)) return true;
+    bounds = {0, size};
+    return Scan(bounds);
   }
 
-  std::uint32_t Count() const { return count_; }
-  char Char(std::uint32_t k) const { return k < count_ ? data_[at_[k]] : '\0'; }
+  std::uint32_t Count() const { return static_cast<std::uint32_t>(at_.size()); }
+  char Char(std::uint32_t k) const { return k < Count() ? data_[at_[k]] : '\0'; }
   const char* Where(std::uint32_t k) const { return data_ + at_[k]; }
   // The token at k up to the next structural character, white space after it included.
   std::string_view Token(std::uint32_t k) const {
-    const char* end = k + 1 < count_ ? Where(k + 1) : data_ + size_;
+    const char* end = k + 1 < Count() ? Where(k + 1) : data_ + size_;
     return std::string_view(Where(k), static_cast<std::size_t>(end - Where(k)));
   }
   // The container opening at k, to its closing character; k moves past it. Brackets are only
   // counted here: the reader of the piece checks that they pair.
   bool Container(std::uint32_t& k, std::string_view& text) const {
-    // Depth change by character: +1 for "{" "[", -1 for "}" "]".
-    static const auto kDelta = [] {
-      std::array<signed char, 256> delta{};
-      delta['{'] = delta['['] = 1;
-      delta['}'] = delta[']'] = -1;
-      return delta;
-    }();
     const std::uint32_t open = k;
     int depth = 0;
-    do depth += kDelta[static_cast<unsigned char>(data_[at_[k++]])];
-    while (depth > 0 && k < count_);
+    do depth += DepthDelta()[static_cast<unsigned char>(Char(k++))];
+    while (depth > 0 && k < Count());
     if (depth != 0) return false;
     text = std::string_view(Where(open), static_cast<std::size_t>(Where(k - 1) + 1 - Where(open)));
     return true;
   }
 
  private:
+  // Where the stretches begin and the text ends: after a "}," near each thread's share, as
+  // that is seldom inside a string.
+  std::vector<std::size_t> Bounds() const {
+    std::vector<std::size_t> bounds{0};
+    const std::size_t parts = std::min<std::size_t>(static_cast<std::size_t>(parallel::Threads()), size_ / kLeastStretch);
+    const std::string_view text(data_, size_);
+    for (std::size_t i = 1; i < parts; ++i) {
+      const std::size_t at = text.find("},", i * size_ / parts);
+      if (at == std::string_view::npos) break;
+      if (at + 2 < (i + 1) * size_ / parts && at + 2 > bounds.back()) bounds.push_back(at + 2);
+    }
+    bounds.push_back(size_);
+    return bounds;
+  }
+
+  bool Scan(const std::vector<std::size_t>& bounds) {
+    // One first stage per stretch, kept by the calling thread for the next text.
+    thread_local std::vector<std::unique_ptr<simdjson::internal::dom_parser_implementation>> stages;
+    const std::size_t n = bounds.size() - 1;
+    if (stages.size() < n) stages.resize(n);
+    auto* const stage = stages.data();
+    std::vector<simdjson::error_code> errors(n, simdjson::SUCCESS);
+    std::vector<int> change(n, 0);
+    const auto& delta = DepthDelta();
+    parallel::For(n, [&](std::size_t i) {
+      const std::size_t length = bounds[i + 1] - bounds[i];
+      if (!stage[i] || stage[i]->capacity() <= length) {
+        stage[i].reset();
+        errors[i] = simdjson::get_active_implementation()->create_dom_parser_implementation(length + 64, kMaxDepth, stage[i]);
+        if (errors[i]) return;
+      }
+      errors[i] = stage[i]->stage1(reinterpret_cast<const uint8_t*>(data_ + bounds[i]), length, simdjson::stage1_mode::regular);
+      if (errors[i]) return;
+      const std::uint32_t* at = stage[i]->structural_indexes.get();
+      const char* base = data_ + bounds[i];
+      int d = 0;
+      for (std::uint32_t k = 0; k < stage[i]->n_structural_indexes; ++k) d += delta[static_cast<unsigned char>(base[at[k]])];
+      change[i] = d;
+    });
+    for (const simdjson::error_code error : errors)
+      if (error) return false;
+    // The depth before each stretch; then what each keeps.
+    std::vector<int> depth(n, 0);
+    for (std::size_t i = 1; i < n; ++i) depth[i] = depth[i - 1] + change[i - 1];
+    std::vector<std::vector<std::uint32_t>> kept(n);
+    parallel::For(n, [&](std::size_t i) {
+      const std::uint32_t* at = stage[i]->structural_indexes.get();
+      const char* base = data_ + bounds[i];
+      int d = depth[i];
+      for (std::uint32_t k = 0; k < stage[i]->n_structural_indexes; ++k) {
+        const int step = delta[static_cast<unsigned char>(base[at[k]])];
+        // A closing character counts at the depth it returns to.
+        if (d + std::min(step, 0) <= 2) kept[i].push_back(static_cast<std::uint32_t>(bounds[i] + at[k]));
+        d += step;
+      }
+    });
+    at_.clear();
+    for (const auto& part : kept) at_.insert(at_.end(), part.begin(), part.end());
+    return true;
+  }
+
   const char* data_ = nullptr;
   std::size_t size_ = 0;
-  const std::uint32_t* at_ = nullptr;
-  std::uint32_t count_ = 0;
+  std::vector<std::uint32_t> at_;
 };
 
 bool StartsScalar(char c) { return c == '"' || c == '-' || (c >= '0' && c <= '9') || c == 't' || c == 'f' || c == 'n'; }
