@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -62,6 +63,27 @@ TEST(Parallel, NestedAndConcurrentLoopsFinish) {
       while (!first.load()) std::this_thread::yield();
   });
   EXPECT_TRUE(first.load());
+}
+
+// Moves of every kind against memmove: short ones, towards the back, overlapping by a little
+// and by a lot (in many rounds), and not overlapping at all.
+TEST(Parallel, MovesAsMemmoveDoes) {
+  const std::size_t size = 3 << 20;
+  std::vector<unsigned char> pattern(size);
+  for (std::size_t i = 0; i < size; ++i) pattern[i] = static_cast<unsigned char>(i * 131 + i / 251);
+  struct Case {
+    std::size_t to, from, n;
+  };
+  const Case cases[] = {{0, 10, 100},           {0, 200000, 2000000}, {0, 1 << 20, (2 << 20) - 1},
+                        {0, 300000, 2700000},  {5, 131072, 1 << 20}, {131073, 0, 1 << 20},
+                        {0, 1500000, 1500000}, {7, 7, 1 << 20},      {0, 2 << 20, 1 << 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.to << " <- " << c.from << " x " << c.n);
+    std::vector<unsigned char> ours = pattern, theirs = pattern;
+    parallel::Move(ours.data() + c.to, ours.data() + c.from, c.n);
+    std::memmove(theirs.data() + c.to, theirs.data() + c.from, c.n);
+    EXPECT_TRUE(ours == theirs);
+  }
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -144,6 +145,30 @@ void For(std::size_t n, const std::function<void(std::size_t)>& task) {
   Pool* const pool = n > 1 && !inTask ? Workers() : nullptr;
   if (!pool || !pool->TryRun(job)) job.Run(0);
   if (job.failure) std::rethrow_exception(job.failure);
+}
+
+void Move(void* to, const void* from, std::size_t n) {
+  // Below this a stretch costs more to hand out than to copy.
+  constexpr std::size_t kStretch = 128 * 1024;
+  auto* const out = static_cast<char*>(to);
+  const auto* const in = static_cast<const char*>(from);
+  const std::size_t gap = out < in ? static_cast<std::size_t>(in - out) : 0;
+  if (ThreadCount() < 2 || gap < kStretch || n < 2 * kStretch) {
+    std::memmove(to, from, n);
+    return;
+  }
+  for (std::size_t done = 0; done < n;) {
+    // What this round writes lies before what it reads, and what it overwrites was moved in
+    // an earlier round.
+    const std::size_t round = std::min(gap, n - done);
+    const std::size_t parts = std::clamp<std::size_t>(round / kStretch, 1, ThreadCount());
+    For(parts, [&](std::size_t i) {
+      const std::size_t begin = done + i * round / parts;
+      const std::size_t end = done + (i + 1) * round / parts;
+      std::memcpy(out + begin, in + begin, end - begin);
+    });
+    done += round;
+  }
 }
 
 }  // namespace parallel

@@ -18,4 +18,9 @@ int Threads();
 // A task's exception is rethrown here once all calls are done: of several, the lowest index's.
 void For(std::size_t n, const std::function<void(std::size_t)>& task);
 
+// Moves n bytes from `from` to `to` as memmove does. A large move towards the front (the
+// picture store to the start of its plaintext) goes a stretch per thread, in rounds of at most
+// the distance moved, so that no byte is written before it has been read.
+void Move(void* to, const void* from, std::size_t n);
+
 }  // namespace parallel

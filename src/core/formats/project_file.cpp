@@ -148,9 +148,11 @@ Content Read(QByteArray plaintext) {
     if (picsEnd < 0) picsEnd = plaintext.size();
     content.devices = Parse(plaintext, treeStart, pagesMarker, kTreeDepth);
     content.ts = Parse(plaintext, pagesStart, picsMarker, kPagesDepth);
-    // The picture store is taken over in the buffer it was decrypted into.
-    plaintext.truncate(picsEnd);
-    plaintext.remove(0, picsStart);
+    // The picture store is taken over in the buffer it was decrypted into, moved to its front.
+    const int picsSize = picsEnd - picsStart;
+    char* const front = plaintext.data();
+    parallel::Move(front, front + picsStart, static_cast<size_t>(picsSize));
+    plaintext.truncate(picsSize);
     content.pics = std::move(plaintext);
   } else {
     // The older forms: the tree alone, or a map holding the tree and the pages record.
