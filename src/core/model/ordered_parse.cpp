@@ -76,7 +76,7 @@ Ordered Build(simdjson::dom::element element, int depth, int maxDepth, Pieces* p
         const std::size_t first = pieces ? pieces->list.size() : 0;
         auto done = map.insert_or_assign(std::string(field.key),
                                          later ? Ordered() : Build(field.value, depth + 1, maxDepth, pieces));
-        Ordered* const slot = &done.first.value();
+        Ordered* const slot = &done.first->second;
         if (later) pieces->Add(field.value, slot);
         if (pieces) pieces->Placed(slot, first, !done.second);
       }
