@@ -241,8 +241,13 @@ class Map {
     }
     std::size_t places = 16;
     while (places < 2 * count) places *= 2;
-    std::vector<Slot> fresh(places);
-    index_.swap(fresh);
+    if (places == index_.size()) {
+      // After an erase: the same places, emptied.
+      std::fill(index_.begin(), index_.end(), Slot());
+    } else {
+      std::vector<Slot> fresh(places);
+      index_.swap(fresh);
+    }
     for (size_type i = 0; i < members_.size(); ++i) Place(static_cast<std::uint32_t>(i), Hash(members_[i].first));
   }
 
