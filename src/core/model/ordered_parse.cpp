@@ -74,7 +74,7 @@ Ordered Build(simdjson::dom::element element, int depth, int maxDepth, Pieces* p
       for (const simdjson::dom::key_value_pair field : object) {
         const bool later = splitBelow && IsContainer(field.value.type());
         const std::size_t first = pieces ? pieces->list.size() : 0;
-        auto done = map.insert_or_assign(std::string(field.key),
+        auto done = map.insert_or_assign(field.key,
                                          later ? Ordered() : Build(field.value, depth + 1, maxDepth, pieces));
         Ordered* const slot = &done.first->second;
         if (later) pieces->Add(field.value, slot);
@@ -95,7 +95,7 @@ Ordered Build(simdjson::dom::element element, int depth, int maxDepth, Pieces* p
       return out;
     }
     case element_type::STRING:
-      return Ordered(std::string(element.get_string().value_unsafe()));
+      return Ordered(element.get_string().value_unsafe());
     case element_type::INT64: {
       // Kept as the records' own parser keeps numbers: non-negative integers unsigned.
       const int64_t n = element.get_int64().value_unsafe();
