@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <stdexcept>
 #include <tuple>
 #include <string_view>
@@ -42,8 +41,6 @@ class Map {
   using key_compare = std::less<>;  // asked for by the records' traits, never used to compare
   using iterator = typename std::vector<value_type>::iterator;
   using const_iterator = typename std::vector<value_type>::const_iterator;
-  using reverse_iterator = typename std::vector<value_type>::reverse_iterator;
-  using const_reverse_iterator = typename std::vector<value_type>::const_reverse_iterator;
 
   // Up to this many members a map is searched along its vector.
   static constexpr size_type kLinear = 8;
@@ -53,7 +50,6 @@ class Map {
   Map(InputIt first, InputIt last) {
     insert(first, last);
   }
-  Map(std::initializer_list<value_type> members) { insert(members.begin(), members.end()); }
 
   iterator begin() noexcept { return members_.begin(); }
   iterator end() noexcept { return members_.end(); }
@@ -61,10 +57,6 @@ class Map {
   const_iterator end() const noexcept { return members_.end(); }
   const_iterator cbegin() const noexcept { return members_.cbegin(); }
   const_iterator cend() const noexcept { return members_.cend(); }
-  reverse_iterator rbegin() noexcept { return members_.rbegin(); }
-  reverse_iterator rend() noexcept { return members_.rend(); }
-  const_reverse_iterator rbegin() const noexcept { return members_.rbegin(); }
-  const_reverse_iterator rend() const noexcept { return members_.rend(); }
 
   bool empty() const noexcept { return members_.empty(); }
   size_type size() const noexcept { return members_.size(); }
@@ -92,10 +84,6 @@ class Map {
   template <class K, class = Viewable<K>>
   size_type count(const K& key) const {
     return Position(key) != size() ? 1 : 0;
-  }
-  template <class K, class = Viewable<K>>
-  bool contains(const K& key) const {
-    return Position(key) != size();
   }
 
   template <class K, class = Viewable<K>>
@@ -131,14 +119,7 @@ class Map {
   std::pair<iterator, bool> emplace(K&& key, Args&&... args) {
     return try_emplace(std::forward<K>(key), std::forward<Args>(args)...);
   }
-  std::pair<iterator, bool> emplace(value_type&& member) {
-    return try_emplace(std::move(member.first), std::move(member.second));
-  }
-  std::pair<iterator, bool> emplace(const value_type& member) { return try_emplace(member.first, member.second); }
   std::pair<iterator, bool> insert(const value_type& member) { return try_emplace(member.first, member.second); }
-  std::pair<iterator, bool> insert(value_type&& member) {
-    return try_emplace(std::move(member.first), std::move(member.second));
-  }
   template <class InputIt>
   void insert(InputIt first, InputIt last) {
     for (; first != last; ++first) try_emplace(first->first, first->second);
@@ -167,11 +148,6 @@ class Map {
     if (at == size()) return 0;
     erase(cbegin() + static_cast<difference_type>(at));
     return 1;
-  }
-
-  void swap(Map& other) noexcept {
-    members_.swap(other.members_);
-    index_.swap(other.index_);
   }
 
   friend bool operator==(const Map& a, const Map& b) { return a.members_ == b.members_; }

@@ -13,8 +13,8 @@ int Threads();
 // Calls task(i) for every i in [0, n) on the workers and the calling thread and returns once
 // every call has returned. Each thread takes a run of indices of its own first; the calling
 // thread always takes the lowest index left, so a task may wait for one of a lower index but
-// never for a higher one. Called from inside a task, or while another
-// thread's For holds the workers, the calls run one after another on the calling thread.
+// never for a higher one. Called from inside a task, or while another thread's For holds the
+// workers, the calls run one after another on the calling thread.
 // A task's exception is rethrown here once all calls are done: of several, the lowest index's.
 void For(std::size_t n, const std::function<void(std::size_t)>& task);
 

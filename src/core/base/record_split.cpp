@@ -5,7 +5,6 @@
 namespace record_split {
 namespace {
 
-constexpr int kDeepest = 4;
 // Containers per thread, so that uneven ones even out.
 constexpr std::size_t kContainersPerThread = 8;
 

@@ -9,8 +9,11 @@
 
 namespace record_split {
 
+// The deepest level looked at for pieces (the rooms of a project tree stand at 3).
+inline constexpr int kDeepest = 4;
+
 // The containers (maps and lists) of the record at the shallowest depth below the top that
-// holds at least `enough` of them, looked for down to depth 4, in the order a writer meets
+// holds at least `enough` of them, looked for down to kDeepest, in the order a writer meets
 // them; empty when no depth holds enough.
 std::vector<const Ordered*> Split(const Ordered& record, std::size_t enough);
 

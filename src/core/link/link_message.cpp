@@ -10,13 +10,12 @@ namespace link_message {
 
 QList<QByteArray> Fields(const QByteArray& plaintext) {
   QList<QByteArray> fields;
-  const int splitSize = static_cast<int>(sizeof kSplit - 1);
   int from = 0;
   for (;;) {
     const int at = IndexOf(plaintext, kSplit, from);
     if (at < 0) break;
     fields.append(plaintext.mid(from, at - from));
-    from = at + splitSize;
+    from = at + kSplitSize;
   }
   fields.append(plaintext.mid(from));
   return fields;

@@ -11,6 +11,7 @@
 namespace link_message {
 
 inline constexpr char kSplit[] = "{SPLIT}";
+inline constexpr int kSplitSize = static_cast<int>(sizeof kSplit - 1);
 
 // Every occurrence of the separator separates; no field can hold it.
 QList<QByteArray> Fields(const QByteArray& plaintext);

@@ -135,7 +135,7 @@ int SplitDepth(simdjson::dom::element root, std::size_t size, int maxDepth) {
   if (threads < 2 || size < kParallelText || !IsContainer(root.type())) return 0;
   const std::size_t enough = record_split::Enough();
   std::vector<simdjson::dom::element> level{root};
-  for (int depth = 2; depth <= std::min(maxDepth, 4); ++depth) {
+  for (int depth = 2; depth <= std::min(maxDepth, record_split::kDeepest); ++depth) {
     std::vector<simdjson::dom::element> next;
     for (const simdjson::dom::element& e : level) ForEachChild(e, [&](simdjson::dom::element c) { next.push_back(c); });
     if (next.size() >= enough) return depth;

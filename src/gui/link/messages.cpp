@@ -37,12 +37,11 @@ void Pending() { QApplication::processEvents(); }
 // message (the fields after it serve as the parser's slack); none when the field is missing
 // or is not UTF-8 JSON holding a map nested at most `maxDepth` deep.
 std::optional<Ordered> JsonMap(const QByteArray& data, int index, int maxDepth) {
-  const int splitSize = static_cast<int>(sizeof link_message::kSplit - 1);
   int from = 0;
   for (int i = 0; i < index; ++i) {
     const int at = IndexOf(data, link_message::kSplit, from);
     if (at < 0) return std::nullopt;
-    from = at + splitSize;
+    from = at + link_message::kSplitSize;
   }
   int end = IndexOf(data, link_message::kSplit, from);
   if (end < 0) end = data.size();
