@@ -1,12 +1,10 @@
 #include "core/formats/json_text.h"
 
-#include <cstring>
-#include <vector>
+#include <cmath>
 
-#include "core/base/parallel.h"
-#include "core/base/record_split.h"
-
+#include "core/base/trace.h"
 #include "core/formats/record_text.h"
+#include "core/formats/xlsx.h"  // NumberText: Python's float repr
 
 namespace {
 
@@ -48,32 +46,24 @@ void PutString(std::string& out, const std::string& text) {
   out += '"';
 }
 
-// Numbers, booleans and null: the library's own form is Python's for every value a parsed
-// JSON text can hold.
-void PutScalar(std::string& out, const Ordered& value) { out += value.dump(); }
+// Numbers as Python's json writes them: whole ones as their digits, the others as its float
+// repr, the shortest text that reads back the same (the JSON library's own writes 1e+15 for
+// 1000000000000000.0, and at times a digit more than needed); true, false and null as
+// themselves.
+void PutScalar(std::string& out, const Ordered& value) {
+  if (!value.is_number_float()) {
+    out += value.dump();
+    return;
+  }
+  const double number = value.get<double>();
+  if (!std::isfinite(number)) throw Error(QStringLiteral("%1 is no JSON number").arg(number));
+  out += NumberText(number);
+}
 
 }  // namespace
 
 std::string JsonText(const Ordered& value) {
   std::string out;
-  // A large record is written a piece at a time on the workers, then framed here in order.
-  const std::vector<const Ordered*> pieces =
-      parallel::Threads() > 1 ? record_split::Split(value, record_split::Enough()) : std::vector<const Ordered*>();
-  if (pieces.empty()) {
-    WriteRecord(out, value, PutString, PutScalar);
-    return out;
-  }
-  std::vector<std::string> texts(pieces.size());
-  parallel::For(pieces.size(), [&](std::size_t i) { WriteRecord(texts[i], *pieces[i], PutString, PutScalar); });
-  std::size_t total = 0;
-  for (const std::string& text : texts) total += text.size();
-  out.reserve(total + total / 16);
-  // The frame meets the pieces in the order they were split off.
-  std::size_t next = 0;
-  WriteRecord(out, value, PutString, PutScalar, [&](std::string& to, const Ordered& at) {
-    if (next == pieces.size() || &at != pieces[next]) return false;
-    to += texts[next++];
-    return true;
-  });
+  WriteRecord(out, value, PutString, PutScalar);
   return out;
 }

@@ -8,11 +8,8 @@
 
 #include "core/base/state.h"
 
-// `written` may write a value in place of the frame (a text made beforehand) and say so.
-template <typename TextWriter, typename ScalarWriter, typename Written>
-void WriteRecord(std::string& out, const Ordered& value, const TextWriter& text, const ScalarWriter& scalar,
-                 const Written& written) {
-  if (written(out, value)) return;
+template <typename TextWriter, typename ScalarWriter>
+void WriteRecord(std::string& out, const Ordered& value, const TextWriter& text, const ScalarWriter& scalar) {
   switch (value.type()) {
     case Ordered::value_t::object: {
       out += '{';
@@ -22,7 +19,7 @@ void WriteRecord(std::string& out, const Ordered& value, const TextWriter& text,
         first = false;
         text(out, it.key());
         out += ": ";
-        WriteRecord(out, it.value(), text, scalar, written);
+        WriteRecord(out, it.value(), text, scalar);
       }
       out += '}';
       break;
@@ -33,7 +30,7 @@ void WriteRecord(std::string& out, const Ordered& value, const TextWriter& text,
       for (const Ordered& item : value) {
         if (!first) out += ", ";
         first = false;
-        WriteRecord(out, item, text, scalar, written);
+        WriteRecord(out, item, text, scalar);
       }
       out += ']';
       break;
@@ -44,9 +41,4 @@ void WriteRecord(std::string& out, const Ordered& value, const TextWriter& text,
     default:
       scalar(out, value);
   }
-}
-
-template <typename TextWriter, typename ScalarWriter>
-void WriteRecord(std::string& out, const Ordered& value, const TextWriter& text, const ScalarWriter& scalar) {
-  WriteRecord(out, value, text, scalar, [](std::string&, const Ordered&) { return false; });
 }
