@@ -42,11 +42,9 @@ std::string Nested(int depth) {
   return text + std::string(static_cast<size_t>(depth), '}');
 }
 
-// A project-shaped tree large enough to be built and written on the workers: 3 zones of 48
-// rooms of 12 devices. Zone, room and device keys repeat with maps and texts in either order,
-// so that a later value replaces one that was split off or holds such, or is split off itself.
-// `filler` goes into every option text.
-std::string LargeTree(const std::string& filler = std::string(40, 'x')) {
+// A project-shaped tree: 3 zones of 48 rooms of 12 devices. Zone, room and device keys repeat
+// with maps and texts in either order, so that a later value replaces a map or a text.
+std::string LargeTree() {
   std::string text = "{";
   for (int z = 0; z < 3; ++z) {
     text += "\"Зона " + std::to_string(z) + "\": {";
@@ -54,7 +52,7 @@ std::string LargeTree(const std::string& filler = std::string(40, 'x')) {
       text += "\"room" + std::to_string(r) + "\": {";
       for (int d = 0; d < 12; ++d) {
         text += "\"dev" + std::to_string(d) + "\": {\"CODE\": \"light\", \"INST\": {\"on\": {\"SET\": \"1/" +
-                std::to_string(r) + "/" + std::to_string(d) + "\", \"OPT\": \"Свет \\\"" + filler +
+                std::to_string(r) + "/" + std::to_string(d) + "\", \"OPT\": \"Свет \\\"" + std::string(40, 'x') +
                 "\\\"\"}, \"level\": {\"MIN\": \"0\", \"MAX\": \"100\"}}}, ";
       }
       text += "\"list\": [1, {\"a\": \"b\"}, [2, 3]]}, ";
@@ -68,12 +66,6 @@ std::string LargeTree(const std::string& filler = std::string(40, 'x')) {
   text += "\"\\u0417\\\"q\\\"\": {\"r\\tx\": {\"a\": \"b\"}, \"n\": -1.5e3, \"t\": true, \"s\": \"\\u00e9\", \"l\": []}, ";
   text += "\"empty\": {}, \"list\": [{\"a\": {}}, 2], \"number\": 7, \"null\": null, ";
   return text + "\"end\": [[1], [2]]}";
-}
-
-// The same tree with line breaks and indents around every member.
-std::string Spread(std::string text) {
-  for (size_t at = 0; (at = text.find("}, \"", at)) != std::string::npos; at += 6) text.replace(at, 3, "}\r\n\t, ");
-  return "\n " + text + " \n";
 }
 
 }  // namespace
@@ -93,11 +85,6 @@ TEST(OrderedParse, SameRecordsAsPythonJson) {
       ManyKeys(),
       Nested(200),
       LargeTree(),
-      Spread(LargeTree()),
-      // Texts full of what a large text is cut into stretches after, so that stretches begin
-      // inside strings.
-      LargeTree("}, {\\\"a\\\": [}, \\\\\\\"},"),
-      "[" + LargeTree() + ", " + LargeTree() + "]",
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 80));
@@ -154,11 +141,10 @@ TEST(OrderedParse, PieceOfALargerBufferReadInPlace) {
   EXPECT_EQ(ordered_parse::Parse(tight.data(), piece.size(), tight.size()), inPlace);
 }
 
-// A large text is built a piece at a time on the workers; a piece nested too deep is refused
-// as a small text is, in a zone that stays and in one that a later duplicate replaces.
-TEST(OrderedParse, LargeTextsRefuseTooDeepPieces) {
+// A map nested too deep is refused wherever it stands, in a zone that stays and in one that a
+// later duplicate replaces.
+TEST(OrderedParse, LargeTextsRefuseTooDeepMaps) {
   const std::string tree = LargeTree();
-  ASSERT_GT(tree.size(), 256u * 1024);
   EXPECT_NO_THROW(ordered_parse::Parse(tree.data(), tree.size(), tree.size(), 6));
   const std::string shallow = "\"level\": {\"MIN\": \"0\", ";
   const std::string deep = "\"level\": {\"MIN\": {\"too\": \"deep\"}, ";
@@ -170,7 +156,7 @@ TEST(OrderedParse, LargeTextsRefuseTooDeepPieces) {
     text.replace(at, shallow.size(), deep);
     try {
       ordered_parse::Parse(text.data(), text.size(), text.size(), 6);
-      ADD_FAILURE() << "a piece nested seven deep was read";
+      ADD_FAILURE() << "a map nested seven deep was read";
     } catch (const Error& e) {
       EXPECT_STREQ(e.what(), "not a JSON text: nested deeper than 6 levels");
     }
@@ -178,7 +164,7 @@ TEST(OrderedParse, LargeTextsRefuseTooDeepPieces) {
   }
 }
 
-// Large texts wrong at the top levels or inside a piece are refused as the whole text is.
+// Large texts wrong at the top levels or deep inside are refused.
 TEST(OrderedParse, LargeTextsWrongAnywhereAreRefused) {
   const std::string tree = LargeTree();
   ASSERT_NO_THROW(ordered_parse::Parse(tree.data(), tree.size()));
@@ -199,7 +185,7 @@ TEST(OrderedParse, LargeTextsWrongAnywhereAreRefused) {
       {"a control character in a zone key", changed("\"Зона 2\"", "\"Зона\t2\"")},
       {"a bad number in a room", changed("\"n\": -1.5e3", "\"n\": -1.5e")},
       {"a bare word as a room", changed("\"t\": true", "\"t\": yes")},
-      {"a piece not UTF-8", changed("\"OPT\": \"Свет", "\"OPT\": \"\xff")},
+      {"a room not UTF-8", changed("\"OPT\": \"Свет", "\"OPT\": \"\xff")},
       {"text after the end", tree + " {}"},
       {"a second top value", tree + ", 1"},
   };
@@ -215,8 +201,8 @@ TEST(OrderedParse, LargeTextsWrongAnywhereAreRefused) {
   }
 }
 
-// One byte of a large tree changed at random, many times over: read in pieces, every text is
-// refused exactly where the records' former parser refuses it, and read alike where it is not.
+// One byte of a large tree changed at random, many times over: every text is refused exactly
+// where the records' former parser refuses it, and read alike where it is not.
 TEST(OrderedParse, LargeTextsChangedAtRandomReadAsTheFormerParserReadsThem) {
   const std::string tree = LargeTree();
   const std::string bytes = "{}[]:,\" \\\\a1-e.tn\\xd0";
