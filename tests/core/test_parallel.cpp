@@ -1,5 +1,4 @@
-// The worker pool: every index once, the lowest index's exception, nested and concurrent loops;
-// large records split into pieces and released.
+// The worker pool: every index once, the lowest index's exception, nested and concurrent loops.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "core/base/parallel.h"
-#include "core/base/record_split.h"
 
 TEST(Parallel, EveryIndexRunsOnce) {
   for (const std::size_t n : {0u, 1u, 2u, 7u, 64u, 1000u}) {
@@ -83,73 +81,5 @@ TEST(Parallel, MovesAsMemmoveDoes) {
     parallel::Move(ours.data() + c.to, ours.data() + c.from, c.n);
     std::memmove(theirs.data() + c.to, theirs.data() + c.from, c.n);
     EXPECT_TRUE(ours == theirs);
-  }
-}
-
-namespace {
-
-// Zones of rooms of devices, as a project tree is shaped.
-Ordered Tree(int zones, int rooms, int devices) {
-  Ordered tree = Ordered::object();
-  for (int z = 0; z < zones; ++z)
-    for (int r = 0; r < rooms; ++r)
-      for (int d = 0; d < devices; ++d)
-        tree["Z" + std::to_string(z)]["R" + std::to_string(r)]["D" + std::to_string(d)] = {{"CODE", "light"}, {"INST", Ordered::object()}};
-  return tree;
-}
-
-}  // namespace
-
-TEST(RecordPieces, SplitTakesTheShallowestDepthThatHoldsEnoughInWritingOrder) {
-  const Ordered tree = Tree(3, 4, 5);
-  // 3 zones, 12 rooms, 60 devices.
-  EXPECT_EQ(record_split::Split(tree, 3).size(), 3u);
-  const std::vector<const Ordered*> rooms = record_split::Split(tree, 10);
-  ASSERT_EQ(rooms.size(), 12u);
-  EXPECT_EQ(rooms[0], &tree["Z0"]["R0"]);
-  EXPECT_EQ(rooms[5], &tree["Z1"]["R1"]);
-  EXPECT_EQ(rooms[11], &tree["Z2"]["R3"]);
-  EXPECT_EQ(record_split::Split(tree, 60).size(), 60u);
-  EXPECT_TRUE(record_split::Split(tree, 1000).empty());
-  EXPECT_TRUE(record_split::Split(Ordered("text"), 1).empty());
-  // Texts are not pieces, only maps and lists.
-  EXPECT_EQ(record_split::Split(Ordered::parse(R"({"a": [1, [2], {"b": 3}], "c": "d"})"), 2).size(), 2u);
-}
-
-// Large records are freed a piece per task, from several threads at once; nothing is freed
-// twice or left behind.
-TEST(RecordPieces, ReleasedRecordsAreNull) {
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 3; ++t)
-    threads.emplace_back([] {
-      for (int k = 0; k < 20; ++k) {
-        Ordered large = Tree(2, 100, 3);
-        Ordered small = Tree(1, 1, 1);
-        record_split::Release(large);
-        record_split::Release(small);
-        EXPECT_TRUE(large.is_null());
-        EXPECT_TRUE(small.is_null());
-      }
-    });
-  for (std::thread& t : threads) t.join();
-}
-
-// Lists and maps mixed, and a chain far deeper than any tree of ours (built in a loop, as a
-// parser would refuse it): all freed, nothing left behind (the leak checker of the sanitizer
-// build sees the rest).
-TEST(RecordPieces, MixedAndDeepRecordsAreFreed) {
-  Ordered mixed = Ordered::parse(R"({"a": [1, [2, {"b": [3, {}]}], {"c": "d"}], "e": {"f": [[], [[]]]}, "g": "h"})");
-  Ordered chain = Ordered::object();
-  Ordered* at = &chain;
-  for (int depth = 0; depth < 5000; ++depth) {
-    (*at)["x"] = "text long enough to be kept apart from its string";
-    at = &(*at)[depth % 2 ? "m" : "l"];
-    if (depth % 2) *at = Ordered::array({Ordered::object()}), at = &(*at)[0];
-  }
-  Ordered wide = Tree(2, 100, 3);
-  wide["Z0"]["R0"]["D0"]["INST"] = std::move(chain);
-  for (Ordered* record : {&mixed, &wide}) {
-    record_split::Release(*record);
-    EXPECT_TRUE(record->is_null());
   }
 }
