@@ -150,18 +150,37 @@ TEST_F(LinkTest, LargeUploadArrivesWhole) {
   EXPECT_TRUE(uploader->Linked());
 }
 
-// The upload sends the pages and the pictures of one reconciliation: a picture of a room no
-// longer in the project goes with its page, the others travel byte for byte.
-TEST_F(LinkTest, UploadSendsThePicturesOfTheReconciledPages) {
-  StartPeer(Script({}));
+// The upload sends the picture store as the download left it: a picture of a room that the
+// project no longer holds travels too, and the store is the same afterwards, whether the
+// password is refused or sent.
+TEST_F(LinkTest, UploadSendsTheDownloadedPictureStoreUnchanged) {
+  const QByteArray tree = R"({"Zone1": {"Кухня": {}}})";
+  const QByteArray pics = "Zone9.Снесено{FILE}" + QByteArray("\x89PNG\r\n\x1a\n\xff\x00old", 13) +
+                          "{PIC}Zone1.Кухня{FILE}" + QByteArray("\x89PNG\r\n\x1a\nkitchen", 15);
+  StartPeer(Script({{"on_message",
+                     QJsonObject{{"DL", QJsonArray{Send(Fields({"DL", tree.constData(), "{}", Hex(pics)}))}}}}}));
   ConnectTo(ip);
-  Line("Pass")->setText("Geheim12");
-  main->Model.Devices["Zone1"]["Кухня"] = Ordered::object();
-  const QByteArray png("\x89PNG\r\n\x1a\nkitchen", 15);
-  main->Model.Pics = "Zone9.Снесено{FILE}old{PIC}Zone1.Кухня{FILE}" + png;
+  ASSERT_TRUE(uploader->Linked());
+  main->Dl_Clicked();
+  ASSERT_TRUE(WaitUntil([&] { return Status() == QStringLiteral("Скачано с устройства"); }, 10000));
+  ASSERT_EQ(main->Model.Pics, pics);
+
+  Line("Pass")->setText("Ab1cd");
+  QTimer::singleShot(100, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+  });
   main->Up_Clicked();
-  ASSERT_TRUE(WaitForReceived(1));
-  EXPECT_EQ(main->Model.Pics, "Zone1.Кухня{FILE}" + png);
-  EXPECT_TRUE(main->Model.Ts.contains("Zone1.Кухня"));
-  EXPECT_TRUE(Received()[0].endsWith("{SPLIT}Zone1.Кухня{FILE}" + png));
+  EXPECT_EQ(main->Model.Pics, pics) << "refused password";
+  QTest::qWait(300);
+  EXPECT_EQ(Received().size(), 1) << "only the DL request";
+
+  Line("Pass")->setText("Geheim12");
+  Line("KNX_IP")->setText("IP:10.0.0.7");
+  main->Up_Clicked();
+  ASSERT_TRUE(WaitForReceived(2));
+  EXPECT_EQ(main->Model.Pics, pics);
+  EXPECT_FALSE(main->Model.Ts.contains("Zone9.Снесено"));
+  const QByteArray expected = "UP{SPLIT}Geheim12{SPLIT}IP:10.0.0.7{SPLIT}" + PythonMapText(main->Model.Devices) +
+                              "{SPLIT}" + PythonMapText(main->Model.Ts) + "{SPLIT}" + pics;
+  EXPECT_EQ(Received()[1], expected);
 }

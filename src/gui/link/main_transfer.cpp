@@ -60,10 +60,9 @@ void Main::Up_Clicked() {
   Handler([this] {
     if (!ts) throw Error(QStringLiteral("page editor not made"));
     ts->Check();
-    // The pictures are packed first, so that pages and pictures are replaced together.
-    QByteArray pictures = pages_record::Pack(ts->Pics);
+    // Only the pages record is taken over: the picture store travels as it stands, pictures of
+    // rooms gone from the project included, until the page editor's own upload packs it anew.
     Model.Ts = ts->Ts_;
-    Model.Pics = std::move(pictures);
     const QString password = W<QLineEdit>(this, "Pass")->text();
     if (!upload_message::PasswordAllowed(password)) {
       RefusePassword();
