@@ -139,12 +139,12 @@ TEST_F(MainTest, RedrawKeepsOrRepairsTheSelection) {
       EXPECT_EQ(Port()->rowCount(), 0);
     }
   }
-  // Tree items are editable; device types keep the defaults.
+  // Rooms and devices are editable, zones only selectable; device types keep the defaults.
   const auto editable = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
   M().Model.Station_Cur = "Zone1";
   M().Model.Room_Cur = "A";
   M().Show();
-  EXPECT_EQ(List("Station")->item(0)->flags(), editable);
+  EXPECT_EQ(List("Station")->item(0)->flags(), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
   EXPECT_EQ(List("Room")->item(0)->flags(), editable);
   EXPECT_EQ(List("Device")->item(0)->flags(), editable);
   EXPECT_FALSE(List("Device_Type")->item(0)->flags() & Qt::ItemIsEditable);

@@ -154,14 +154,29 @@ TEST_F(MainTest, RenameRoomsAndDevicesInPlace) {
   EXPECT_EQ(Keys(Zone("Zone1")["Hall 1"]), QStringList({"l1", ""}));
 }
 
-TEST_F(MainTest, ZoneNameEditsAreNotApplied) {
+// Nothing applies a zone name, so neither a double-click nor F2 opens an editor on a zone;
+// rooms keep theirs.
+TEST_F(MainTest, ZonesOfferNoEditor) {
   Make();
-  EditCurrent(List("Station"), "Garden");
-  EXPECT_EQ(Keys(M().Model.Devices).first(), "Zone1");
-  // Clicking the edited item names no zone: the redraw falls back and shows the old names.
-  M().Station_Click();
-  EXPECT_EQ(M().Model.Station_Cur, "Zone1");
-  EXPECT_EQ(Texts(List("Station")).first(), "Zone1");
+  Sample();
+  const auto doubleClick = [](QListWidget* list, const QString& text) {
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    const QPoint at = list->visualItemRect(found.first()).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+  };
+  doubleClick(List("Station"), "Zone2");
+  EXPECT_EQ(Editor(List("Station")), nullptr);
+  QTest::keyClick(List("Station"), Qt::Key_F2);
+  QApplication::processEvents();
+  EXPECT_EQ(Editor(List("Station")), nullptr);
+  EXPECT_EQ(M().Model.Station_Cur, "Zone2");
+  EXPECT_EQ(Keys(M().Model.Devices), QStringList({"Zone1", "Zone2", "Zone3", "Zone4", "Zone5"}));
+
+  doubleClick(List("Room"), "C");
+  EXPECT_NE(Editor(List("Room")), nullptr);
 }
 
 TEST_F(MainTest, DeleteRoomsAndDevices) {

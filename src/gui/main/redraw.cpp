@@ -44,16 +44,19 @@ void Schedule() {
 }
 
 const Qt::ItemFlags kTreeFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+// Nothing applies an edited zone name, so a zone offers no editor whose text would vanish.
+const Qt::ItemFlags kZoneFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 
 // Adds the names to a list, makes the one equal to `stored` current and gives every item
-// the tree flags; falls back to the first item. Returns the name now current (unchanged
+// the flags; falls back to the first item. Returns the name now current (unchanged
 // `stored` when the list stays empty). An unset name matches no item.
-std::optional<QString> FillLevel(QListWidget* list, const QStringList& names, const std::optional<QString>& stored) {
+std::optional<QString> FillLevel(QListWidget* list, const QStringList& names, const std::optional<QString>& stored,
+                                 Qt::ItemFlags flags = kTreeFlags) {
   list->addItems(names);
   for (int i = 0; i < list->count(); ++i) {
     QListWidgetItem* item = list->item(i);
     if (stored && item->text() == *stored) list->setCurrentItem(item);
-    item->setFlags(kTreeFlags);
+    item->setFlags(flags);
   }
   if (!list->currentItem() && list->count() > 0) {
     list->setCurrentRow(0);
@@ -128,7 +131,7 @@ void Main::Show() {
 
     [&] {
       if (Model.Devices.empty()) return;
-      Model.Station_Cur = *FillLevel(station, Keys(Model.Devices), Model.Station_Cur);
+      Model.Station_Cur = *FillLevel(station, Keys(Model.Devices), Model.Station_Cur, kZoneFlags);
 
       const Ordered& rooms = Model.Devices.at(S(Model.Station_Cur));
       if (rooms.empty()) return;
