@@ -397,13 +397,67 @@ TEST_F(PageEditor, RoomPicturesAreChosenCutScaledAndStored) {
   EXPECT_NE(editor->Pics.Value("Zone1.Кухня"), first);
   EXPECT_EQ(PngSize(editor->Pics.Value("Zone1.Кухня")), QSize(828, 464));
   EXPECT_EQ(PngSize(editor->Pics.Value("Zone2.Кухня")), QSize(828, 464));
+}
 
-  // Not an image: nothing stored.
-  answer = Path("text.png");
-  ASSERT_TRUE(files_fixture::WriteAll(answer, "not a picture"));
+// Files refused before decoding say why, in a box like the one for a small image; content
+// that only proves unreadable while decoding leaves a trace and nothing else.
+TEST_F(PageEditor, RefusedPicturesSayWhy) {
+  const QString peer = testing_support::SourcePath(QStringLiteral("tests/peers/picture_peer.py"));
+  const auto made = [&](const char* name, const QStringList& command) {
+    const QString path = Path(QString::fromLatin1(name));
+    const auto r = testing_support::Python(peer, QStringList(command) << path);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return path;
+  };
+  const auto text = [&] {
+    const QString path = Path("text.png");
+    EXPECT_TRUE(files_fixture::WriteAll(path, "not a picture"));
+    return path;
+  };
+  // Sparse: a PNG signature, then nothing up to one byte past 256 MiB.
+  const auto huge = [&] {
+    QFile big(Path("huge.png"));
+    EXPECT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("\x89PNG\r\n\x1a\n");
+    EXPECT_TRUE(big.resize(room_picture::kMaxFileBytes + 1));
+    return big.fileName();
+  };
+  struct Case {
+    const char* why;
+    QString file;
+    const char* notice;  // nullptr: no box
+  };
+  const Case cases[] = {
+      {"text named .png", text(), "Допустимые форматы PNG, JPEG и BMP"},
+      {"GIF named .png", made("gif.png", {"gif", "900", "500"}), "Допустимые форматы PNG, JPEG и BMP"},
+      {"over 256 MiB", huge(), "Максимальный размер файла 256 МБ"},
+      {"a side over 16384", made("wide.png", {"header", "20000", "10"}), "Максимальная сторона 16384 пикселя"},
+      {"over 64 megapixels", made("many.png", {"header", "9000", "8000"}), "Максимум 64 мегапикселя"},
+      {"a PNG header without pixels", made("empty.png", {"header", "1000", "600"}), nullptr},
+  };
+  Open();
   Choose("Zone1.Bad");
-  PressOnPic(Pic()->rect().center());
-  EXPECT_FALSE(editor->Pics.Contains("Zone1.Bad"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    answer = c.file;
+    testing::internal::CaptureStdout();
+    const Shown shown = WithBoxes([&] { PressOnPic(Pic()->rect().center()); });
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (c.notice) {
+      EXPECT_EQ(shown.count, 1);
+      EXPECT_EQ(shown.text, QString::fromUtf8(c.notice));
+      EXPECT_EQ(shown.title, QStringLiteral("Изображение"));
+      EXPECT_EQ(shown.style, QStringLiteral("font-size: 13px;"));
+      EXPECT_EQ(shown.icon, QMessageBox::NoIcon);
+      EXPECT_TRUE(shown.iconSet);
+      EXPECT_EQ(out, "");
+    } else {
+      EXPECT_EQ(shown.count, 0);
+      EXPECT_NE(out.find("Traceback"), std::string::npos) << out;
+    }
+    EXPECT_TRUE(editor->Pics.IsEmpty());
+    EXPECT_EQ(files_fixture::ReadAll(PathFile()), c.file.toUtf8());
+  }
 }
 
 TEST_F(PageEditor, StoredPicturesThatCannotBeShown) {

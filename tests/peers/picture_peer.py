@@ -9,6 +9,7 @@
   header W H OUT             a PNG of a signature, an IHDR chunk claiming W x H, an
                              empty IDAT and IEND
   rotated W H OUT            a smooth JPEG of W x H pixels tagged "rotate 90 degrees" (EXIF 6)
+  gif W H OUT                a smooth GIF of W x H pixels
   store                      stdin a picture store -> JSON list of [key, width, height, format,
                              sha256 of the PNG bytes], split at every "{PIC}" and "{FILE}"
 """
@@ -49,6 +50,9 @@ def main():
         exif = Image.Exif()
         exif[0x0112] = 6
         smooth(w, h).save(out, "JPEG", exif=exif.tobytes())
+    elif cmd == "gif":
+        w, h, out = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+        smooth(w, h).save(out, "GIF")
     elif cmd == "lanczos":
         src = Image.open(sys.argv[2]).convert("RGB")
         box = tuple(int(v) for v in sys.argv[3:7])

@@ -19,23 +19,28 @@ namespace {
 void CheckSize(QSize size) {
   if (!size.isValid()) throw Error(QStringLiteral("image: the size cannot be read before decoding"));
   if (size.width() > kMaxSide || size.height() > kMaxSide)
-    throw Error(QStringLiteral("image: %1 x %2 has a side over %3 pixels").arg(size.width()).arg(size.height()).arg(kMaxSide));
+    throw Refused(Refusal::Side, QStringLiteral("image: %1 x %2 has a side over %3 pixels")
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(kMaxSide));
   if (qint64(size.width()) * size.height() > kMaxPixels)
-    throw Error(QStringLiteral("image: %1 x %2 is over 64 megapixels").arg(size.width()).arg(size.height()));
+    throw Refused(Refusal::Pixels,
+                  QStringLiteral("image: %1 x %2 is over 64 megapixels").arg(size.width()).arg(size.height()));
 }
 
 QImage Decode(QIODevice& device) {
   QImageReader reader(&device);
   reader.setDecideFormatFromContent(true);
   reader.setAutoTransform(false);
-  CheckSize(reader.size());
   // Only formats whose header gives the size the decoder allocates: a GIF's canvas grows with
   // its frames and an icon or a drawing has sizes of its own, so a few bytes of them can ask
-  // for a gigabyte that the size read before decoding does not show.
+  // for a gigabyte that the size read before decoding does not show. The format comes first,
+  // so that content of no known format is refused for it rather than for its size.
   const QByteArray format = reader.format();
   if (format != "png" && format != "jpeg" && format != "bmp")
-    throw Error(QStringLiteral("image: the %1 format is not taken, only PNG, JPEG and BMP")
-                    .arg(format.isEmpty() ? QStringLiteral("unknown") : QString::fromLatin1(format)));
+    throw Refused(Refusal::Format, QStringLiteral("image: the %1 format is not taken, only PNG, JPEG and BMP")
+                                       .arg(format.isEmpty() ? QStringLiteral("unknown") : QString::fromLatin1(format)));
+  CheckSize(reader.size());
   QImage image = reader.read();
   if (image.isNull()) throw Error(QStringLiteral("image: not readable (%1)").arg(reader.errorString()));
   CheckSize(image.size());
@@ -70,12 +75,13 @@ bool LargeEnough(QSize size) { return size.width() >= kWidth && size.height() >=
 QImage DecodeFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("image: cannot open %1").arg(path));
-  if (file.size() > kMaxFileBytes) throw Error(QStringLiteral("image: %1 is over 256 MiB").arg(path));
+  if (file.size() > kMaxFileBytes) throw Refused(Refusal::FileSize, QStringLiteral("image: %1 is over 256 MiB").arg(path));
   return Decode(file);
 }
 
 QImage DecodeBytes(const QByteArray& bytes) {
-  if (bytes.size() > kMaxFileBytes) throw Error(QStringLiteral("image: the picture is over 256 MiB"));
+  if (bytes.size() > kMaxFileBytes)
+    throw Refused(Refusal::FileSize, QStringLiteral("image: the picture is over 256 MiB"));
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);

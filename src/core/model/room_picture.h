@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 
+#include "core/base/trace.h"
+
 namespace room_picture {
 
 inline constexpr int kWidth = 828;
@@ -18,6 +20,16 @@ inline constexpr int kHeight = 464;
 inline constexpr qint64 kMaxFileBytes = qint64(256) * 1024 * 1024;
 inline constexpr int kMaxSide = 16384;
 inline constexpr qint64 kMaxPixels = qint64(64) * 1000 * 1000;
+
+// Why an image from outside is refused before it is decoded.
+enum class Refusal { Format, FileSize, Side, Pixels };
+
+// A refusal the installer is told about, as opposed to content that cannot be read.
+class Refused : public Error {
+ public:
+  Refused(Refusal why, const QString& what) : Error(what), reason(why) {}
+  Refusal reason;
+};
 
 // Left and top inclusive, right and bottom exclusive.
 struct CropBox {
@@ -37,8 +49,9 @@ CropBox CenteredCrop(int width, int height);
 
 bool LargeEnough(QSize size);
 
-// Decodes an image whose content decides the format, without automatic rotation. Throws Error
-// for bytes or sizes beyond the bounds (checked before decoding) and for unreadable content.
+// Decodes an image whose content decides the format, without automatic rotation. Throws Refused
+// for formats other than PNG, JPEG and BMP and for bytes or sizes beyond the bounds (checked
+// before decoding), Error for content that cannot be read.
 QImage DecodeFile(const QString& path);
 QImage DecodeBytes(const QByteArray& bytes);
 

@@ -32,6 +32,21 @@ void ShowNotice(const QString& title, const QString& text) {
   ShowMessage(notice);
 }
 
+// What the installer is told about a picture refused before it is decoded.
+QString RefusalNotice(room_picture::Refusal reason) {
+  switch (reason) {
+    case room_picture::Refusal::Format:
+      return QStringLiteral("Допустимые форматы PNG, JPEG и BMP");
+    case room_picture::Refusal::FileSize:
+      return QStringLiteral("Максимальный размер файла 256 МБ");
+    case room_picture::Refusal::Side:
+      return QStringLiteral("Максимальная сторона 16384 пикселя");
+    case room_picture::Refusal::Pixels:
+      return QStringLiteral("Максимум 64 мегапикселя");
+  }
+  return {};
+}
+
 // The start path of the picture dialog is a path, never more than this.
 constexpr qint64 kMaxPathFileBytes = 64 * 1024;
 
@@ -142,7 +157,13 @@ void Ts::Pic_Click() {
     if (chosen.isEmpty()) return;
     WriteWhole(PathFile(), chosen.toUtf8());  // a start path that cannot be kept is no concern
 
-    const QImage image = room_picture::DecodeFile(chosen);
+    QImage image;
+    try {
+      image = room_picture::DecodeFile(chosen);
+    } catch (const room_picture::Refused& refused) {
+      ShowNotice(QStringLiteral("Изображение"), RefusalNotice(refused.reason));
+      return;
+    }
     if (!room_picture::LargeEnough(image.size())) {
       ShowNotice(QStringLiteral("Изображение"), QStringLiteral("Минимальный размер 828х464"));
       return;
