@@ -407,6 +407,7 @@ TEST(LinuxPlatform, NothingDownloadedIsTrusted) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("MZ");
   f.close();
+  EXPECT_FALSE(platform::Current().CanVerifySignatures());
   EXPECT_FALSE(platform::Current().VerifySignature(path, QStringLiteral("Lumo")));
   EXPECT_FALSE(platform::Current().RestartSelf(dir.filePath(QStringLiteral("no-such-program")), {}));
 }

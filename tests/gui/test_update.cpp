@@ -159,6 +159,8 @@ class UpdateCheck : public ::testing::Test {
     qputenv("APPDATA", appData_.path().toLocal8Bit());
     QDir().mkpath(platform::AppDataFolder());
     QFile::remove(log_);
+    // A platform that checks signatures, so that the download runs; one test takes it away.
+    recording_.signaturesCheckable = true;
     dl = new Dl;
     label_ = W<QLabel>(dl, "label");
   }
@@ -186,7 +188,11 @@ class UpdateCheck : public ::testing::Test {
         if (!box || !box->isVisible()) continue;
         if (box->windowTitle() == QStringLiteral("Обновление")) {
           run.questions.append({box->windowTitle(), box->text(), box->styleSheet(), box->standardButtons()});
-          box->button(answer)->click();
+          // A box without the answer's button (the notice) is closed with the one it has.
+          if (QAbstractButton* button = box->button(answer))
+            button->click();
+          else
+            box->buttons().first()->click();
         } else {
           run.otherBoxes.append(box->text());
           box->buttons().first()->click();
@@ -312,6 +318,29 @@ TEST_F(UpdateCheck, AFileWithoutTheSignatureIsNotStarted) {
   ExpectNothingStarted();
   EXPECT_FALSE(run.out.contains("Traceback"));
   EXPECT_EQ(Progress(run), QStringList{QStringLiteral("Загружаю LumoKNX Ver.2.34 100%")});
+}
+
+// Where no signature can be checked nothing downloaded could be started: a newer version is
+// named, and the setup file is never asked for; an older one still passes unnoticed.
+TEST_F(UpdateCheck, WithoutASignatureCheckANewerVersionIsOnlyNamed) {
+  recording_.signaturesCheckable = false;
+  Serve(Version("2.34"), Setup(20000));
+  const CheckRun run = Check(QMessageBox::Yes);
+  ASSERT_EQ(run.questions.size(), 1);
+  EXPECT_EQ(run.questions[0].text, QStringLiteral("Доступна новая версия 2.34"));
+  EXPECT_EQ(run.questions[0].buttons, QMessageBox::Ok);
+  EXPECT_EQ(run.questions[0].styleSheet, QStringLiteral("font-size: 13px;"));
+  EXPECT_EQ(run.focusMoves, 1);
+  EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+  EXPECT_FALSE(dl->isVisible());
+  EXPECT_FALSE(QFile::exists(SetupFile()));
+  EXPECT_EQ(Requests(), QStringList{QStringLiteral("/software/LumoKNX_Setup.ver")});
+  EXPECT_TRUE(recording_.verifications.isEmpty());
+  ExpectNothingStarted();
+
+  QFile::remove(log_);
+  Serve(Version("2.33"), Setup(20000));
+  EXPECT_TRUE(Check(QMessageBox::Yes).questions.isEmpty());
 }
 
 TEST_F(UpdateCheck, NoUpdateServerSetMeansNoCheck) {

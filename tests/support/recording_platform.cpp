@@ -26,6 +26,8 @@ bool RecordingPlatform::VerifySignature(const QString& path, const QString& publ
   return signatureValid;
 }
 
+bool RecordingPlatform::CanVerifySignatures() { return signaturesCheckable; }
+
 QPoint RecordingPlatform::PointerPos() { return pointer; }
 
 void RecordingPlatform::MovePointer(const QPoint& global) {

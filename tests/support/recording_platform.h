@@ -39,6 +39,7 @@ class RecordingPlatform : public platform::Services {
   bool OpenWithAssociatedProgram(const QString& path) override;
   void RegistryAdd(const QStringList& arguments) override;
   bool VerifySignature(const QString& path, const QString& publisher) override;
+  bool CanVerifySignatures() override;
   QPoint PointerPos() override;
   void MovePointer(const QPoint& global) override;
   bool ClickOwnWidget(QWidget* target, const QPoint& global) override;
@@ -58,6 +59,7 @@ class RecordingPlatform : public platform::Services {
   bool restartSucceeds = true;
   bool openSucceeds = true;
   bool signatureValid = false;     // as on Linux: nothing is trusted unless a test says so
+  bool signaturesCheckable = false;  // as on Linux: no signature service
   QString ownIPv4 = QStringLiteral("127.0.0.1");
   QPoint pointer;                  // the pointer position PointerPos reports; MovePointer sets it
   bool deliverClicks = true;       // send the press and release to the widget under the point

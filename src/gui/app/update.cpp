@@ -290,6 +290,16 @@ void RunUpdateCheck(const std::function<void()>& beforeQuestion) {
   }
   try {
     if (beforeQuestion) beforeQuestion();
+    // Without a signature check no downloaded setup file could ever be started: the newer
+    // version is named, and nothing is offered for download.
+    if (!platform::Current().CanVerifySignatures()) {
+      Message notice;
+      notice.title = QStringLiteral("Обновление");
+      notice.text = QStringLiteral("Доступна новая версия ") + *ver;
+      notice.styleSheet = QStringLiteral("font-size: 13px;");
+      ShowMessage(notice);
+      return;
+    }
     Message question;
     question.title = QStringLiteral("Обновление");
     question.text = QStringLiteral("Загрузить версию ") + *ver + QStringLiteral("?");

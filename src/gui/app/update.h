@@ -44,8 +44,9 @@ std::optional<double> VersionNumber(const QString& text);
 // The version text on the update server; none on any failure (no server, time-out, HTTP error
 // status, a body that is not UTF-8).
 std::optional<QString> FetchVersion();
-// The whole check: asks about a newer version and downloads it on Yes. `beforeQuestion` runs
-// right before the question box. Never throws; failures from the question on are traced.
+// The whole check: asks about a newer version and downloads it on Yes; where the platform
+// cannot check signatures, only says that the version exists. `beforeQuestion` runs right
+// before the box. Never throws; failures from the box on are traced.
 void RunUpdateCheck(const std::function<void()>& beforeQuestion);
 
 }  // namespace update

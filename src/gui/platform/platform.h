@@ -23,6 +23,8 @@ class Services {
   virtual void RegistryAdd(const QStringList& arguments) = 0;
   // Whether the file carries a valid code signature of the named publisher.
   virtual bool VerifySignature(const QString& path, const QString& publisher) = 0;
+  // Whether VerifySignature can ever say yes: where it cannot, no downloaded file can be started.
+  virtual bool CanVerifySignatures() = 0;
 
   // Pointer input, delivered to our own widgets only.
   virtual QPoint PointerPos() = 0;

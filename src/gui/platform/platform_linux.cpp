@@ -42,6 +42,7 @@ class LinuxServices final : public Services {
     // No code-signature service on Linux: nothing downloaded is ever trusted to run.
     return false;
   }
+  bool CanVerifySignatures() override { return false; }
 
   QPoint PointerPos() override { return QCursor::pos(); }
   void MovePointer(const QPoint& global) override { QCursor::setPos(global); }
