@@ -310,4 +310,40 @@ TEST(Startup, MissingOrInvalidTokenKeyEndsWithOne) {
   }
 }
 
+// Without a display the program says so in one line and ends with 1, rather than aborting in
+// the toolkit: no display named at all, and a display that nobody serves.
+TEST(Startup, WithoutADisplayOneLineAndExitCodeOne) {
+  // A display number without an X server behind it.
+  int unused = 700;
+  while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused))) ++unused;
+  struct Case {
+    const char* name;
+    QString display;  // empty: not set
+    const char* line;
+  };
+  const Case cases[] = {
+      {"no display", QString(), "LumoKNX: no display to show the windows on (DISPLAY is not set)\n"},
+      {"nobody at the display", QStringLiteral(":%1").arg(unused), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation inst;
+    inst.WriteScaleFile("0");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("DISPLAY"));
+    if (!c.display.isEmpty()) env.insert(QStringLiteral("DISPLAY"), c.display);
+    const ProcessResult r = inst.StartWith(env, {}, -1, 20000);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_FALSE(r.crashed) << Text(r.err);
+    EXPECT_EQ(r.exitCode, 1) << Text(r.err);
+    EXPECT_EQ(r.err.count('\n'), 1) << Text(r.err);
+    EXPECT_TRUE(r.err.endsWith('\n')) << Text(r.err);
+    const QByteArray expected =
+        c.line ? QByteArray(c.line) : QStringLiteral("LumoKNX: the display \"%1\" cannot be opened\n").arg(c.display).toUtf8();
+    EXPECT_EQ(Text(r.err), Text(expected));
+  }
+}
+
 }  // namespace

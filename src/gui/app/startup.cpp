@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "gui/app/appearance.h"
+#include "gui/app/display_guard.h"
 #include "gui/dialogs/ipm.h"
 #include "gui/dialogs/kelv.h"
 #include "gui/dialogs/macro.h"
@@ -162,10 +163,13 @@ void RunProgram(int argc, char** argv) {
     const QString appPath = platform::ProgramFolder();
     InitSharedState(appPath);
     MakeAppDataFolder();
-    const QSize screen = MeasureScreen(argc, argv);
-    WorkOutScale(screen);
-    SetHighDpiAttributes();
-    app = new QApplication(argc, argv);
+    {
+      const DisplayGuard noDisplay(argc, argv);
+      const QSize screen = MeasureScreen(argc, argv);
+      WorkOutScale(screen);
+      SetHighDpiAttributes();
+      app = new QApplication(argc, argv);
+    }
     LoadQtTranslations(*app);
     InitColours();
     StartThreads();
