@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+
 #include "core/base/state.h"
 #include "core/link/monitor_buffer.h"
 #include "gui/app/appearance.h"
@@ -32,7 +36,7 @@ TEST(SharedState, StyleSheetHoldsTwentyRulesInOrder) {
   EXPECT_EQ(css.count(QLatin1Char('{')), 20);
   EXPECT_TRUE(css.startsWith(QStringLiteral("QCheckBox::indicator{")));
   EXPECT_LT(css.indexOf(QStringLiteral("QMenu::item:selected{")), css.indexOf(QStringLiteral("QMessageBox{")));
-  EXPECT_TRUE(css.contains(QStringLiteral("background: rgb(53, 120, 191, 150);")));
+  EXPECT_TRUE(css.contains(QStringLiteral("background: rgba(53, 120, 191, 150);")));
 }
 
 // Every rule, selector and declaration in order: selector, "{", each declaration with ";", "}".
@@ -58,7 +62,7 @@ TEST(SharedState, StyleSheetRulesExactly) {
       {"QPushButton:disabled", {"color:#808080", "background-color:#f0f0f0"}},
       {"QMenu", {"background-color: white", "font-size: 11px"}},
       {"QMenu::item", {"padding: 2px 10px 2px 10px", "border: 0px", "spacing: 2px"}},
-      {"QMenu::item:selected", {"border-color: darkblue", "background: rgb(53, 120, 191, 150)", "color:white"}},
+      {"QMenu::item:selected", {"border-color: darkblue", "background: rgba(53, 120, 191, 150)", "color:white"}},
       {"QMenu::separator", {"height: 1px", "margin: 1px 1px 1px 1px"}},
       {"QMenu::indicator", {"width: 20px", "height: 15px"}},
       {"QListWidget:disabled", {"background-color:#F4F4F4"}},
@@ -76,6 +80,31 @@ TEST(SharedState, StyleSheetRulesExactly) {
   QString css = StyleSheet();
   css.remove(QLatin1Char('\n'));
   EXPECT_EQ(css, expected);
+}
+
+// Qt's parser takes the menu colour: the selected item is drawn in it, half see-through over
+// the menu's white, and no warning is given.
+TEST(SharedState, MenuSelectionColourIsDrawn) {
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtDebugMsg) warnings << text;
+  });
+  QMenu menu;
+  menu.setStyleSheet(StyleSheet());
+  QAction* first = menu.addAction(QStringLiteral("Первый"));
+  menu.addAction(QStringLiteral("Второй"));
+  menu.ensurePolished();
+  menu.setActiveAction(first);
+  const QImage image = menu.grab().toImage();
+  qInstallMessageHandler(before);
+  const QRect item = menu.actionGeometry(first);
+  // 150 of 255 of (53, 120, 191) over white.
+  const QColor pixel = image.pixelColor(item.left() + 3, item.center().y());
+  EXPECT_NEAR(pixel.red(), 136, 2);
+  EXPECT_NEAR(pixel.green(), 176, 2);
+  EXPECT_NEAR(pixel.blue(), 217, 2);
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 // The ordered records: insertion order with hashed lookup, and members moved when the

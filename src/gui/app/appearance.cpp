@@ -47,7 +47,7 @@ QString StyleSheet() {
       "QPushButton:disabled{color:#808080;background-color:#f0f0f0;}\n"
       "QMenu{background-color: white;font-size: 11px;}\n"
       "QMenu::item{padding: 2px 10px 2px 10px;border: 0px;spacing: 2px;}\n"
-      "QMenu::item:selected{border-color: darkblue;background: rgb(53, 120, 191, 150);color:white;}\n"
+      "QMenu::item:selected{border-color: darkblue;background: rgba(53, 120, 191, 150);color:white;}\n"
       "QMenu::separator{height: 1px;margin: 1px 1px 1px 1px;}\n"
       "QMenu::indicator{width: 20px;height: 15px;}\n"
       "QListWidget:disabled{background-color:#F4F4F4;}\n"
