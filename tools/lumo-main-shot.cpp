@@ -18,6 +18,7 @@
 #include "gui/files/file_dialog.h"
 #include "core/model/library.h"
 #include "core/base/state.h"
+#include "core/base/settings.h"
 #include "core/crypto/fernet.h"
 
 int main(int argc, char** argv) {

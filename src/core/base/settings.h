@@ -13,3 +13,8 @@ QString Path();
 QString Value(const QString& key, const QString& fallback = {});
 
 }  // namespace settings
+
+// The token key of the installation, from the key table and key offset in its settings.
+// Throws Error naming the settings file and the setting (never the value) when they are
+// missing or do not give a valid token key.
+QString WIN_KEY();

@@ -1,9 +1,5 @@
 #include "core/crypto/fernet.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStringList>
-
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -23,7 +19,6 @@
 #endif
 
 #include "core/base/parallel.h"
-#include "core/base/settings.h"
 #include "core/base/trace.h"
 
 namespace {
@@ -997,40 +992,6 @@ QByteArray Fernet::decrypt(const QByteArray& token) const {
   OPENSSL_cleanse(buffer, sizeof buffer);
   result.resize(static_cast<int>(written - k));
   return result;
-}
-
-QString WIN_KEY() {
-  const QString file = QDir::toNativeSeparators(settings::Path());
-  const auto fail = [&file](const QString& setting, const QString& what) {
-    return Error(QStringLiteral("%1: [General] %2 %3").arg(file, setting, what));
-  };
-  if (!QFileInfo(settings::Path()).isFile())
-    throw Error(QStringLiteral("%1: the settings file is missing; it must hold TokenKeyTable and TokenKeyOffset").arg(file));
-
-  const QString table = settings::Value(QStringLiteral("TokenKeyTable"));
-  if (table.trimmed().isEmpty()) throw fail(QStringLiteral("TokenKeyTable"), QStringLiteral("is missing"));
-  bool ok = false;
-  const int offset = settings::Value(QStringLiteral("TokenKeyOffset")).trimmed().toInt(&ok);
-  if (!ok) throw fail(QStringLiteral("TokenKeyOffset"), QStringLiteral("is missing or not a whole number"));
-
-  QString key;
-  for (const QString& entry : table.split(QLatin1Char(','))) {
-    const QString number = entry.trimmed();
-    if (number.isEmpty()) continue;
-    const int value = number.toInt(&ok);
-    if (!ok) throw fail(QStringLiteral("TokenKeyTable"), QStringLiteral("holds an entry that is not a whole number"));
-    const long code = long(value) - offset;
-    if (code < 1 || code > 0xFFFF || (code >= 0xD800 && code <= 0xDFFF))
-      throw fail(QStringLiteral("TokenKeyTable"), QStringLiteral("with TokenKeyOffset gives no character"));
-    key.append(QChar(static_cast<ushort>(code)));
-  }
-  unsigned char check[32];
-  const bool valid = DecodeKey(key, check);
-  OPENSSL_cleanse(check, sizeof check);
-  if (!valid)
-    throw fail(QStringLiteral("TokenKeyTable"),
-               QStringLiteral("with TokenKeyOffset gives no token key (URL-safe Base64 of 32 bytes)"));
-  return key;
 }
 
 namespace fernet_detail {

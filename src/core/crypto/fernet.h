@@ -33,11 +33,6 @@ class Fernet {
   unsigned char encryption_[16];
 };
 
-// The token key of the installation, from the key table and key offset in its settings.
-// Throws Error naming the settings file and the setting (never the value) when they are
-// missing or do not give a valid token key.
-QString WIN_KEY();
-
 namespace fernet_detail {
 // URL-safe Base64 with "=" padding, as tokens are written.
 QByteArray EncodeBase64Url(const QByteArray& bytes);

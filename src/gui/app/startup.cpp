@@ -30,6 +30,7 @@
 #include "gui/app/designer.h"
 #include "core/model/digest.h"
 #include "gui/app/digest_test.h"
+#include "core/base/settings.h"
 #include "core/crypto/fernet.h"
 #include "gui/app/instances.h"
 #include "core/model/library.h"
