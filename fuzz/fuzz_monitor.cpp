@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MonitorBuffer buffer;
   buffer.Restart();
   const fuzz::SocketPair pair;
-  QByteArray pending;
+  frames::MonitorPending pending;
   bool closed = false;
   int passes = 0;
   pair.Feed(fuzz::Bytes(data + 1, size - 1), piece, [&] {

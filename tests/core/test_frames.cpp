@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <thread>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "core/link/frames.h"
+#include "test_support.h"
 
 namespace {
 
@@ -134,7 +137,7 @@ TEST(Frames, MonitorLinesDecodeInTheirEncoding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Pair pair;
-    QByteArray pending;
+    frames::MonitorPending pending;
     QStringList lines;
     bool close = false;
     for (const QByteArray& chunk : c.chunks) {
@@ -164,7 +167,7 @@ TEST(Frames, MonitorLineOverTheBoundEndsTheConnection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QByteArray pending;
+    frames::MonitorPending pending;
     frames::MonitorPass pass;
     QByteArray all;
     for (qint64 i = 0; i < c.units; ++i) all += c.unit;
@@ -173,12 +176,69 @@ TEST(Frames, MonitorLineOverTheBoundEndsTheConnection) {
     EXPECT_EQ(pass.close, c.close);
   }
   Pair pair;
-  QByteArray pending;
+  frames::MonitorPending pending;
   EXPECT_FALSE(frames::ReceiveMonitor(pair.near, pending, MonitorEncoding::Utf8, 20).close);
   pair.CloseFar();
   const frames::MonitorPass closed = frames::ReceiveMonitor(pair.near, pending, MonitorEncoding::Utf8, 1000);
   EXPECT_EQ(closed.got, frames::Got::Closed);
   EXPECT_TRUE(closed.close);
+}
+
+// A line that never ends, trickled in three bytes at a time (so UTF-8 characters are cut in
+// every way): the connection ends at the first receive after which more than the bound of
+// characters wait, and the characters are counted once each, not again on every receive.
+TEST(Frames, MonitorLineTrickledInSmallPiecesCostsItsLength) {
+  struct Case {
+    const char* name;
+    MonitorEncoding encoding;
+    QByteArray unit;
+    qint64 closesAtBytes;  // the bytes fed when the connection ends
+  };
+  const Case cases[] = {
+      // Byte 200,001 is the lead of character 100,001.
+      {"utf-8, two-byte characters", MonitorEncoding::Utf8, "\xd0\xb2", 200001},
+      {"cp1251", MonitorEncoding::Cp1251, "\xe2", 100002},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray line = c.unit.repeated(400000 / c.unit.size());
+    frames::MonitorPending pending;
+    frames::MonitorPass pass;
+    qint64 fed = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (!pass.close && fed < line.size()) {
+      frames::TakeMonitorPass(pending, line.mid(static_cast<int>(fed), 3), c.encoding, pass);
+      fed += 3;
+    }
+    const qint64 ms = clock.elapsed() / testing_support::kSanitizerSlowdown;
+    EXPECT_TRUE(pass.close);
+    EXPECT_EQ(fed, c.closesAtBytes);
+    EXPECT_TRUE(pass.lines.isEmpty());
+    EXPECT_EQ(pending.counted.chars, MonitorCharCount(pending.bytes, c.encoding));
+    // Counting the waiting line again on every receive takes seconds here.
+    EXPECT_LT(ms, 500) << ms << " ms";
+  }
+}
+
+// The running count, reset at every line end, is the count of what waits, however the text
+// is cut and wherever the line ends fall.
+TEST(Frames, MonitorRunningCountIsTheCountOfTheWaitingBytes) {
+  const QByteArray pieces[] = {"a", "\n", "\xd0\xb2", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "1/2/3 "};
+  QRandomGenerator random(21);
+  for (int round = 0; round < 50; ++round) {
+    QByteArray text;
+    while (text.size() < 3000) text += pieces[random.bounded(int(std::size(pieces)))];
+    frames::MonitorPending pending;
+    frames::MonitorPass pass;
+    for (int at = 0; at < text.size();) {
+      const int size = 1 + random.bounded(40);
+      frames::TakeMonitorPass(pending, text.mid(at, size), MonitorEncoding::Utf8, pass);
+      at += size;
+      ASSERT_FALSE(pass.close);
+      ASSERT_EQ(pending.counted.chars, MonitorCharCount(pending.bytes, MonitorEncoding::Utf8)) << round << " " << at;
+    }
+  }
 }
 
 }  // namespace

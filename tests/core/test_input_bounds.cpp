@@ -35,22 +35,12 @@ std::string Message(const std::function<void()>& f) {
   return "<accepted>";
 }
 
-// The sanitizer builds run the same work several times slower; the bounds below are about how
-// the work grows, not about the instrumentation.
-#if defined(__SANITIZE_THREAD__)
-constexpr qint64 kSlower = 5;
-#elif defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kSlower = 3;
-#else
-constexpr qint64 kSlower = 1;
-#endif
-
 // Milliseconds the call takes, as in a build without instrumentation.
 qint64 Millis(const std::function<void()>& f) {
   QElapsedTimer t;
   t.start();
   f();
-  return t.elapsed() / kSlower;
+  return t.elapsed() / testing_support::kSanitizerSlowdown;
 }
 
 Ordered Parse(const std::string& text, int depth) { return ordered_parse::Parse(text.data(), text.size(), text.size(), depth); }

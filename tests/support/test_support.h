@@ -9,6 +9,16 @@
 
 namespace testing_support {
 
+// How many times slower the sanitizer builds run the same work: time bounds that are about
+// how work grows divide by it, not about the instrumentation.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr qint64 kSanitizerSlowdown = 5;
+#elif defined(__SANITIZE_ADDRESS__)
+inline constexpr qint64 kSanitizerSlowdown = 3;
+#else
+inline constexpr qint64 kSanitizerSlowdown = 1;
+#endif
+
 // Absolute path of a file in the source tree (tests/data/..., tests/peers/...).
 QString SourcePath(const QString& relative);
 // The built program folder (build/bin), followed by "/".

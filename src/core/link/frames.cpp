@@ -37,13 +37,14 @@ Got ReadOnce(int fd, QByteArray& chunk, int max, int waitMs) {
 
 namespace {
 // Moves every complete line of `pending` + `chunk` into `lines`. Only the new bytes are searched
-// for the line end, so a long incomplete line is never scanned again.
+// for the line end, so a long incomplete line is never scanned again. Returns where the last
+// line end stands in `chunk`, -1 for none.
 template <typename Each>
-void SplitLines(QByteArray& pending, const QByteArray& chunk, Each each) {
+int SplitLines(QByteArray& pending, const QByteArray& chunk, Each each) {
   const int inChunk = chunk.lastIndexOf('\n');
   if (inChunk < 0) {
     pending.append(chunk);
-    return;
+    return inChunk;
   }
   const int end = pending.size() + inChunk;
   pending.append(chunk);
@@ -55,6 +56,7 @@ void SplitLines(QByteArray& pending, const QByteArray& chunk, Each each) {
     from = at + 1;
   }
   pending.remove(0, end + 1);
+  return inChunk;
 }
 }  // namespace
 
@@ -71,10 +73,11 @@ LinkPass ReceiveLink(int fd, QByteArray& pending, qint64 maxPending, int waitMs)
   return pass;
 }
 
-void TakeMonitorPass(QByteArray& pending, const QByteArray& chunk, MonitorEncoding encoding, MonitorPass& pass) {
+void TakeMonitorPass(MonitorPending& pending, const QByteArray& chunk, MonitorEncoding encoding, MonitorPass& pass) {
   QStringList lines;
+  int end = -1;
   try {
-    SplitLines(pending, chunk, [&](const QByteArray& line) { lines.append(DecodeMonitorText(line, encoding)); });
+    end = SplitLines(pending.bytes, chunk, [&](const QByteArray& line) { lines.append(DecodeMonitorText(line, encoding)); });
   } catch (...) {
     // The incomplete tail of this chunk stays out too: the connection ends anyway.
     pending.clear();
@@ -82,10 +85,14 @@ void TakeMonitorPass(QByteArray& pending, const QByteArray& chunk, MonitorEncodi
     return;
   }
   pass.lines += lines;
-  if (MonitorCharCount(pending, encoding) > kMonitorMaxPendingChars) pass.close = true;
+  // Only the new bytes are counted: what stays is the earlier tail and the whole chunk, or the
+  // part of the chunk after its last line end.
+  if (end >= 0) pending.counted = MonitorCharCounter();
+  pending.counted.Add(chunk.constData() + end + 1, chunk.size() - end - 1, encoding);
+  if (pending.counted.chars > kMonitorMaxPendingChars) pass.close = true;
 }
 
-MonitorPass ReceiveMonitor(int fd, QByteArray& pending, MonitorEncoding encoding, int waitMs) {
+MonitorPass ReceiveMonitor(int fd, MonitorPending& pending, MonitorEncoding encoding, int waitMs) {
   MonitorPass pass;
   QByteArray chunk;
   pass.got = ReadOnce(fd, chunk, kMonitorReceiveMax, waitMs);

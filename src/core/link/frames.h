@@ -40,6 +40,15 @@ LinkPass ReceiveLink(int fd, QByteArray& pending, qint64 maxPending = kLinkMaxPe
 inline constexpr int kMonitorReceiveMax = 1024;
 inline constexpr qint64 kMonitorMaxPendingChars = 100000;  // characters of an incomplete line
 
+// The incomplete line of a monitor connection, with its characters counted as its bytes
+// arrive, so that a line that never ends is not counted again on every receive.
+struct MonitorPending {
+  QByteArray bytes;
+  MonitorCharCounter counted;
+  bool isEmpty() const { return bytes.isEmpty(); }
+  void clear() { *this = MonitorPending(); }
+};
+
 struct MonitorPass {
   Got got = Got::TimedOut;
   QStringList lines;  // decoded complete lines, empty ones dropped
@@ -49,9 +58,9 @@ struct MonitorPass {
 // Appends `chunk` to `pending` and decodes every complete line. A line that does not decode
 // closes the connection and the lines of the same chunk are dropped with it; so does an
 // incomplete line of more than kMonitorMaxPendingChars characters, after the complete lines.
-void TakeMonitorPass(QByteArray& pending, const QByteArray& chunk, MonitorEncoding encoding, MonitorPass& pass);
+void TakeMonitorPass(MonitorPending& pending, const QByteArray& chunk, MonitorEncoding encoding, MonitorPass& pass);
 
 // One receive pass of a monitor connection.
-MonitorPass ReceiveMonitor(int fd, QByteArray& pending, MonitorEncoding encoding, int waitMs = 250);
+MonitorPass ReceiveMonitor(int fd, MonitorPending& pending, MonitorEncoding encoding, int waitMs = 250);
 
 }  // namespace frames

@@ -32,18 +32,26 @@ QStringList TakeMonitorLines(QByteArray& pending, MonitorEncoding encoding) {
 }
 
 qint64 MonitorCharCount(const QByteArray& bytes, MonitorEncoding encoding) {
-  if (encoding == MonitorEncoding::Cp1251) return bytes.size();
+  MonitorCharCounter counter;
+  counter.Add(bytes.constData(), bytes.size(), encoding);
+  return counter.chars;
+}
+
+void MonitorCharCounter::Add(const char* bytes, qint64 size, MonitorEncoding encoding) {
+  if (encoding == MonitorEncoding::Cp1251) {
+    chars += size;
+    return;
+  }
   // A lead byte and the continuation bytes it takes are one character; any other byte counts
   // alone, so that stray continuation bytes cannot pile up uncounted.
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
-  const int n = bytes.size();
-  qint64 count = 0;
-  int i = 0;
-  while (i < n) {
-    const unsigned char c = s[i++];
-    ++count;
-    const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    for (int k = 0; k < more && i < n && Utf8Continuation(s[i]); ++k) ++i;
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+  for (qint64 i = 0; i < size; ++i) {
+    const unsigned char c = s[i];
+    if (continuations > 0 && Utf8Continuation(c)) {
+      --continuations;
+      continue;
+    }
+    ++chars;
+    continuations = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
   }
-  return count;
 }

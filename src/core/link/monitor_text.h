@@ -22,3 +22,11 @@ QStringList TakeMonitorLines(QByteArray& pending, MonitorEncoding encoding);
 // Characters that the bytes of an incomplete line stand for (UTF-8: a lead byte with its
 // continuation bytes is one, every other byte one of its own).
 qint64 MonitorCharCount(const QByteArray& bytes, MonitorEncoding encoding);
+
+// The same count kept as the bytes arrive: after Add of every piece in turn, `chars` is
+// MonitorCharCount of all of them, however they were cut.
+struct MonitorCharCounter {
+  qint64 chars = 0;
+  int continuations = 0;  // UTF-8: continuation bytes that the last lead byte still takes
+  void Add(const char* bytes, qint64 size, MonitorEncoding encoding);
+};

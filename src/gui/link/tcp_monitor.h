@@ -26,8 +26,8 @@ class MonitorSocket : public QThread {
 
   std::atomic<int> ACTIVE{1};
   const int PORT;
-  // Bytes of a line not yet complete; the monitor's own thread only.
-  QByteArray buff;
+  // The line not yet complete; the monitor's own thread only.
+  frames::MonitorPending buff;
 
   // Whether the monitor is connected.
   bool Connected() const;
