@@ -15,12 +15,10 @@
 #include <cstdio>
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <iterator>
 #include <thread>
 #include <vector>
 
-#include "core/base/parallel.h"
 #include "core/base/trace.h"
 #include "core/crypto/fernet.h"
 #include "test_support.h"
@@ -296,7 +294,7 @@ TEST(Base64, WritingMatchesQtAndReadingRoundTrips) {
     ASSERT_EQ(back, bytes) << n;
   }
   QByteArray out;
-  // Every byte value at every place of a 32-character text (the wide path reads 16 at once):
+  // Every byte value at every place of a 32-character text (the fast loop reads 8 at once):
   // alphabet characters add a character (33 is not whole groups), "=" there is misplaced, and
   // anything else is skipped.
   const QByteArray bytes = RandomBytes(24);
@@ -389,18 +387,7 @@ TEST_F(FernetTest, CallsFromManyThreadsAtOnce) {
   EXPECT_EQ(failures.load(), 0);
 }
 
-// ---- The vector loops and the single pass ---------------------------------------------------
-
-using fernet_detail::Base64Path;
-
-struct NamedPath {
-  const char* name;
-  Base64Path path;
-};
-const NamedPath kPaths[] = {{"scalar", Base64Path::Scalar},
-                            {"SSSE3", Base64Path::Ssse3},
-                            {"AVX2", Base64Path::Avx2},
-                            {"AVX-512 VBMI", Base64Path::Avx512Vbmi}};
+// ---- Base64 and the pieces of the pass -------------------------------------------------------
 
 // Requests to the line peer, one answer per request.
 QList<QByteArray> PeerLines(const QByteArray& key, const QList<QByteArray>& requests) {
@@ -413,8 +400,8 @@ QList<QByteArray> PeerLines(const QByteArray& key, const QList<QByteArray>& requ
   return lines;
 }
 
-TEST(Base64Paths, EveryLoopWritesAsPythonAndReadsItsOwnWriting) {
-  // Every length up to 200 (all tails of the wide steps) and random longer ones.
+TEST(Base64, WritesAsPythonAndReadsItsOwnWriting) {
+  // Every length up to 200 (all tails of the 6-byte and 8-character steps) and random longer ones.
   QList<QByteArray> inputs;
   for (int n = 0; n <= 200; ++n) inputs << RandomBytes(n);
   for (int i = 0; i < 40; ++i) inputs << RandomBytes(static_cast<int>(QRandomGenerator::global()->bounded(201, 70000)));
@@ -422,52 +409,16 @@ TEST(Base64Paths, EveryLoopWritesAsPythonAndReadsItsOwnWriting) {
   for (const QByteArray& bytes : inputs) requests << "b64 " + bytes.toHex();
   const QList<QByteArray> python = PeerLines(RandomKey(), requests);
   ASSERT_EQ(python.size(), inputs.size());
-  for (const NamedPath& p : kPaths) {
-    if (!fernet_detail::Base64PathRuns(p.path)) {
-      std::printf("this processor has no %s; its loop is not tested\n", p.name);
-      continue;
-    }
-    SCOPED_TRACE(p.name);
-    for (int i = 0; i < inputs.size(); ++i) {
-      const QByteArray text = fernet_detail::EncodeBase64Url(inputs[i], p.path);
-      ASSERT_EQ(text, python[i]) << inputs[i].size() << " bytes";
-      QByteArray back;
-      ASSERT_TRUE(fernet_detail::DecodeBase64(text, &back, p.path)) << inputs[i].size() << " bytes";
-      ASSERT_EQ(back, inputs[i]) << inputs[i].size() << " bytes";
-      QByteArray standard = text;
-      standard.replace('-', '+').replace('_', '/');
-      ASSERT_TRUE(fernet_detail::DecodeBase64(standard, &back, p.path));
-      ASSERT_EQ(back, inputs[i]) << inputs[i].size() << " bytes, standard alphabet";
-    }
-  }
-}
-
-TEST(Base64Paths, EveryLoopJudgesEveryByteAtEveryPlaceAsTheScalarOne) {
-  // A text of 128 characters covers two AVX-512 steps, four AVX2 steps and eight SSSE3 steps.
-  const QByteArray text = fernet_detail::EncodeBase64Url(RandomBytes(96));
-  for (int c = 0; c < 256; ++c) {
-    for (int at = 0; at <= text.size(); ++at) {
-      for (const bool replace : {false, true}) {
-        if (replace && at == text.size()) continue;
-        QByteArray altered = text;
-        if (replace) {
-          altered[at] = static_cast<char>(c);
-        } else {
-          altered.insert(at, static_cast<char>(c));
-        }
-        QByteArray expected;
-        const bool expectedOk = fernet_detail::DecodeBase64(altered, &expected, Base64Path::Scalar);
-        for (const NamedPath& p : kPaths) {
-          if (!fernet_detail::Base64PathRuns(p.path)) continue;
-          QByteArray out;
-          ASSERT_EQ(fernet_detail::DecodeBase64(altered, &out, p.path), expectedOk)
-              << p.name << ", byte " << c << (replace ? " in place of " : " before ") << at;
-          if (expectedOk) {
-            ASSERT_EQ(out, expected) << p.name << ", byte " << c << " at " << at;
-          }
-        }
-      }
-    }
+  for (int i = 0; i < inputs.size(); ++i) {
+    const QByteArray text = fernet_detail::EncodeBase64Url(inputs[i]);
+    ASSERT_EQ(text, python[i]) << inputs[i].size() << " bytes";
+    QByteArray back;
+    ASSERT_TRUE(fernet_detail::DecodeBase64(text, &back)) << inputs[i].size() << " bytes";
+    ASSERT_EQ(back, inputs[i]) << inputs[i].size() << " bytes";
+    QByteArray standard = text;
+    standard.replace('-', '+').replace('_', '/');
+    ASSERT_TRUE(fernet_detail::DecodeBase64(standard, &back));
+    ASSERT_EQ(back, inputs[i]) << inputs[i].size() << " bytes, standard alphabet";
   }
 }
 
@@ -532,17 +483,7 @@ TEST_F(FernetTest, LongTokensAreReadWhole) {
   }
 }
 
-// ---- Large tokens on two threads ------------------------------------------------------------
-
-// Runs the call inside a task of the worker pool, where the cipher's own two tasks run one
-// after the other on that thread.
-QByteArray InOneThread(const std::function<QByteArray()>& call) {
-  QByteArray out;
-  parallel::For(2, [&](std::size_t i) {
-    if (i == 0) out = call();
-  });
-  return out;
-}
+// ---- Large tokens ------------------------------------------------------------------------
 
 // The gap after every so many characters (but not at the end), in one pass over megabytes.
 QByteArray Spaced(const QByteArray& t, const QByteArray& gap, int every) {
@@ -555,35 +496,32 @@ QByteArray Spaced(const QByteArray& t, const QByteArray& gap, int every) {
   return out;
 }
 
-TEST_F(FernetTest, LargeTokensOnTwoThreadsMeetPython) {
-  // About the sizes from which making (256 KiB) takes two threads and reading (tokens of
-  // 512 KiB: 524224 bytes give the first) three.
+TEST_F(FernetTest, LargeTokensMeetPython) {
+  // From 64 KiB to 3 MiB, odd and even, about 256 KiB of plaintext and about tokens of 512 KiB
+  // (524224 bytes give the first).
   const int sizes[] = {65472, 256 * 1024 - 1, 256 * 1024, 256 * 1024 + 17, 524223, 524224, 524224 + 17, 2 << 20,
                        3 * (1 << 20) + 3};
   QList<QByteArray> plains, requests;
   for (const int n : sizes) {
     plains << RandomBytes(n);
     requests << "open " + far_.encrypt(plains.last());
-    requests << "open " + InOneThread([&] { return far_.encrypt(plains.last()); });
     requests << "seal " + plains.last().toHex();
   }
   const QList<QByteArray> answers = PeerLines(key_, requests);
-  ASSERT_EQ(answers.size(), 3 * plains.size());
+  ASSERT_EQ(answers.size(), 2 * plains.size());
   for (int i = 0; i < plains.size(); ++i) {
     SCOPED_TRACE(plains[i].size());
-    EXPECT_EQ(QByteArray::fromHex(answers[3 * i]), plains[i]) << "Python opens our token";
-    EXPECT_EQ(QByteArray::fromHex(answers[3 * i + 1]), plains[i]) << "Python opens our token made on one thread";
-    const QByteArray theirs = answers[3 * i + 2];
+    EXPECT_EQ(QByteArray::fromHex(answers[2 * i]), plains[i]) << "Python opens our token";
+    const QByteArray theirs = answers[2 * i + 1];
     EXPECT_EQ(far_.decrypt(theirs), plains[i]);
-    EXPECT_EQ(InOneThread([&] { return far_.decrypt(theirs); }), plains[i]);
-    // Skipped characters move the groups of four across the pieces each thread reads.
+    // Skipped characters move the groups of four across the pieces of the text.
     EXPECT_EQ(far_.decrypt(Spaced(theirs, "\r\n", 76)), plains[i]);
     EXPECT_EQ(far_.decrypt(Spaced(theirs, " ", 1)), plains[i]);
   }
 }
 
 TEST_F(FernetTest, LargeDamagedTokensAreRejectedAsPythonRejectsThem) {
-  // Just over the size read on three threads (with a token ending in "=="), and far over it.
+  // Just over tokens of 512 KiB (one ending in "=="), and far over them.
   for (const int whole : {524247, 3 * (1 << 20)}) {
     SCOPED_TRACE(whole);
     DamagedTokensAreRejectedAsPythonRejectsThem(whole);
@@ -661,13 +599,11 @@ void FernetTest::DamagedTokensAreRejectedAsPythonRejectsThem(int whole) {
     }
     EXPECT_TRUE(Rejected(far_, c.token));
     EXPECT_TRUE(Rejected(far_, Spaced(c.token, "\r\n", 76))) << "with line ends";
-    EXPECT_EQ(InOneThread([&]() -> QByteArray { return Rejected(far_, c.token) ? "refused" : "opened"; }), "refused")
-        << "on one thread";
   }
 }
 
 TEST_F(FernetTest, LargeTokensFromManyThreadsAtOnce) {
-  // One call holds the worker pool; the others run their two tasks in turn on their own thread.
+  // Megabytes through one cipher on four threads, damaged ones among them.
   const QByteArray plains[] = {RandomBytes(300 * 1024), RandomBytes((2 << 20) + 300 * 1024)};
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;

@@ -40,11 +40,4 @@ QByteArray EncodeBase64Url(const QByteArray& bytes);
 // are skipped, the rest must be whole groups of four with "=" only completing the last one.
 // False when the text breaks these rules.
 bool DecodeBase64(const QByteArray& text, QByteArray* out);
-
-// The loops Base64 can run in. Tokens use the widest one this processor has; the others are
-// kept callable so that tests can hold every loop against the rest.
-enum class Base64Path { Scalar, Ssse3, Avx2, Avx512Vbmi };
-bool Base64PathRuns(Base64Path path);
-QByteArray EncodeBase64Url(const QByteArray& bytes, Base64Path path);
-bool DecodeBase64(const QByteArray& text, QByteArray* out, Base64Path path);
 }  // namespace fernet_detail
