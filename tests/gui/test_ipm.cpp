@@ -1,7 +1,7 @@
 // The IP and IP/MAC dialog opened from the port table on a television and a Sonos player of
-// the sample library: the table, the address rules of edited cells, the flag that re-arms
-// Close after a refusal and the stored option strings; and a saved project that holds the
-// values of the climate-mode, fan-speed and address dialogs.
+// the sample library: the table, the address rules of edited cells, the flag that makes Close
+// only re-arm after an unreadable text, and the stored option strings; and a saved project that
+// holds the values of the climate-mode, fan-speed and address dialogs.
 
 #include <QTemporaryDir>
 
@@ -104,21 +104,24 @@ TEST_F(IpmDialog, TheTableOfBothKinds) {
   }
 }
 
-// Typed texts: taken as typed, or refused; a refusal restores the stored value and makes the
-// next Close press only re-arm the dialog.
+// Typed texts: taken as typed, refused, or unreadable. Both refusals restore the stored value;
+// only a text that does not read as numbers makes the next Close press only re-arm the dialog.
 TEST_F(IpmDialog, EditedAddressesAreTakenOrRefused) {
+  enum Outcome { Taken, Refused, Unreadable };
   struct Case {
     int row;
     const char* text;
-    bool taken;
+    Outcome outcome;
   };
   const Case cases[] = {
-      {0, "192.168.1.20", true},   {0, "192.168.001.020", true}, {0, " 10.+0.0.1", true},
-      {0, "0.1.2.3", false},       {0, "10.0.0.0", false},       {0, "10.256.0.1", false},
-      {0, "10.0.0.1.5", false},    {0, "10.0.0.1.x", false},     {0, "10.0.1", false},
-      {0, "a.b.c.d", false},       {0, "10.0.0.x", false},       {1, "AA:bb:0c:1d:2e:3f", true},
-      {1, "aa:bb:cc:dd:ee", false}, {1, "aa:bb:cc:dd:ee:fff", false}, {1, "aa:bb:cc:dd:ee:gg", false},
-      {1, "aa:bb:cc:dd:ee:", false}, {1, "aa-bb-cc-dd-ee-ff", false}, {1, " a:bb:cc:dd:ee:ff", false},
+      {0, "192.168.1.20", Taken},          {0, "192.168.001.020", Taken},      {0, " 10.+0.0.1", Taken},
+      {0, "0.1.2.3", Refused},             {0, "10.0.0.0", Refused},           {0, "10.256.0.1", Refused},
+      {0, "10.0.0.300", Refused},          {0, "10.-1.0.1", Refused},          {0, "10.99999999999999999999.0.1", Refused},
+      {0, "10.0.0.1.5", Refused},          {0, "10.0.0.1.x", Refused},         {0, "10.0.1", Unreadable},
+      {0, "a.b.c.d", Unreadable},          {0, "10.0.0.x", Unreadable},        {0, "10.0..1", Unreadable},
+      {0, "10.0.0.1 5", Unreadable},       {1, "AA:bb:0c:1d:2e:3f", Taken},    {1, "aa:bb:cc:dd:ee", Refused},
+      {1, "aa:bb:cc:dd:ee:fff", Refused},  {1, " a:bb:cc:dd:ee:ff", Refused},  {1, "aa:bb:cc:dd:ee:ff:00", Refused},
+      {1, "aa:bb:cc:dd:ee:gg", Unreadable}, {1, "aa:bb:cc:dd:ee:", Unreadable}, {1, "aa-bb-cc-dd-ee-ff", Unreadable},
   };
   Use(tv);
   for (const Case& c : cases) {
@@ -127,13 +130,14 @@ TEST_F(IpmDialog, EditedAddressesAreTakenOrRefused) {
     Given("on", {{"OPT", stored}});
     OpenFromPort("on");
     const QString before = Text(ipm, c.row, 1);
+    const bool taken = c.outcome == Taken;
     const std::string out = Traced([&] { TypeCell(c.row, QString::fromUtf8(c.text)); });
     EXPECT_FALSE(HasTrace(out));
-    EXPECT_EQ(Text(ipm, c.row, 1), c.taken ? QString::fromUtf8(c.text) : before);
-    EXPECT_EQ((c.row == 0 ? ipm->IP : ipm->MAC), c.taken ? QString::fromUtf8(c.text) : before);
-    EXPECT_EQ(ipm->ok, c.taken);
+    EXPECT_EQ(Text(ipm, c.row, 1), taken ? QString::fromUtf8(c.text) : before);
+    EXPECT_EQ((c.row == 0 ? ipm->IP : ipm->MAC), taken ? QString::fromUtf8(c.text) : before);
+    EXPECT_EQ(ipm->ok, c.outcome != Unreadable);
     PressClose(ipm);
-    if (!c.taken) {
+    if (c.outcome == Unreadable) {
       EXPECT_TRUE(ipm->isVisible());  // the first press only re-arms
       EXPECT_EQ(Opt("on"), stored);
       EXPECT_TRUE(ipm->ok);
@@ -141,10 +145,30 @@ TEST_F(IpmDialog, EditedAddressesAreTakenOrRefused) {
     }
     EXPECT_FALSE(ipm->isVisible());
     QString expected = QString::fromLatin1(stored);
-    if (c.taken) expected = c.row == 0 ? "ipm|" + QString::fromUtf8(c.text) + ",00:11:22:33:44:55"
-                                       : "ipm|10.0.0.9," + QString::fromUtf8(c.text);
+    if (taken) expected = c.row == 0 ? "ipm|" + QString::fromUtf8(c.text) + ",00:11:22:33:44:55"
+                                     : "ipm|10.0.0.9," + QString::fromUtf8(c.text);
     EXPECT_EQ(Opt("on"), expected);
   }
+}
+
+// A refusal leaves `ok` as it was: after an unreadable text, a later refused or taken one does
+// not re-arm Close; only Close itself or an emptied cell does.
+TEST_F(IpmDialog, OnlyCloseOrAnEmptiedCellReArms) {
+  Use(tv);
+  Given("on", {{"OPT", "ipm|10.0.0.9,00:11:22:33:44:55"}});
+  OpenFromPort("on");
+  TypeCell(0, "10.0.1");
+  EXPECT_FALSE(ipm->ok);
+  TypeCell(0, "10.256.0.1");
+  EXPECT_FALSE(ipm->ok);
+  TypeCell(0, "10.0.0.10");
+  EXPECT_FALSE(ipm->ok);
+  PressClose(ipm);
+  EXPECT_TRUE(ipm->isVisible());
+  EXPECT_EQ(Opt("on"), "ipm|10.0.0.9,00:11:22:33:44:55");
+  PressClose(ipm);
+  EXPECT_FALSE(ipm->isVisible());
+  EXPECT_EQ(Opt("on"), "ipm|10.0.0.10,00:11:22:33:44:55");
 }
 
 // An emptied cell empties what Close stores, and re-arms Close after a refusal.

@@ -9,6 +9,43 @@
 #include "gui/app/appearance.h"
 #include "gui/dialogs/dialog_frame.h"
 
+namespace {
+
+enum class Verdict { Taken, Refused, Unreadable };
+
+// Blanks, an optional sign and at least one digit of `base` (10 or 16).
+bool ReadsAsNumber(const QString& text, int base) {
+  const QString t = text.trimmed();
+  int i = 0;
+  if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) ++i;
+  if (i == t.size()) return false;
+  for (; i < t.size(); ++i) {
+    const QChar c = t[i].toLower();
+    const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const bool letter = base == 16 && c >= QLatin1Char('a') && c <= QLatin1Char('f');
+    if (!digit && !letter) return false;
+  }
+  return true;
+}
+
+// Refused is a text that reads but breaks a rule (a part count, a range, a part length);
+// unreadable is one whose parts are no numbers: only that makes the next Close re-arm.
+Verdict CheckAddress(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char('.'));
+  if (parts.size() < 4) return Verdict::Unreadable;
+  for (int i = 0; i < 4; ++i)
+    if (!ReadsAsNumber(parts[i], 10)) return Verdict::Unreadable;  // parts after the fourth are not read
+  return formats::IsDeviceAddress(text) ? Verdict::Taken : Verdict::Refused;
+}
+
+Verdict CheckMac(const QString& text) {
+  for (const QString& part : text.split(QLatin1Char(':')))
+    if (!ReadsAsNumber(part, 16)) return Verdict::Unreadable;
+  return formats::IsMacAddress(text) ? Verdict::Taken : Verdict::Refused;
+}
+
+}  // namespace
+
 Ipm::Ipm() {
   try {
     BuildFrame(this);
@@ -35,11 +72,10 @@ void Ipm::Port_Changed(QTableWidgetItem* item) {
         ok = true;
         return;
       }
-      const bool good = row == 0 ? formats::IsDeviceAddress(text) : formats::IsMacAddress(text);
-      if (good)
-        field = text;
-      else
-        ok = false;  // the next Close press shows the restored value instead of storing
+      const Verdict verdict = row == 0 ? CheckAddress(text) : CheckMac(text);
+      if (verdict == Verdict::Taken) field = text;
+      // The next Close press shows the restored value instead of storing it.
+      if (verdict == Verdict::Unreadable) ok = false;
     }
     Show();
   } catch (...) {

@@ -21,7 +21,7 @@ class Ipm : public QMainWindow, public Ui_IpmWindow {
   QString IP;
   QString MAC;
   QString typ;  // option kind: "ip" (address only) or "ipm" (address and MAC)
-  bool ok = true;  // false after a refused edit: the next Close press only re-arms
+  bool ok = true;  // false after an unreadable edit: the next Close press only re-arms
 
   // Opens the editor of the first selected cell, whichever cell was clicked.
   void Port_Clicked(const QModelIndex& item);
