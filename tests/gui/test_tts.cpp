@@ -2,6 +2,9 @@
 // the masked password, what Close stores byte for byte, damaged strings, and a saved project
 // keeping the macro and speech strings (read again by Python).
 
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -74,9 +77,11 @@ class SpeechDialog : public FilesTest {
     ASSERT_TRUE(dialog->isVisible());
   }
   QTableWidget* Rows() { return W<QTableWidget>(dialog.get(), "Port"); }
+  // A value as the dialog holds it: the password as typed, the other rows' texts.
   QString Value(int row) {
     QTableWidgetItem* cell = Rows()->item(row, 1);
-    return cell ? cell->text() : QStringLiteral("<none>");
+    if (!cell) return QStringLiteral("<none>");
+    return row == kPassword ? cell->data(kPasswordRole).toString() : cell->text();
   }
   static void ClickOn(QTableWidget* table, int row, int column) {
     table->scrollTo(table->model()->index(row, column));
@@ -102,14 +107,20 @@ class SpeechDialog : public FilesTest {
     EXPECT_EQ(Value(row), text);
   }
   void Close() { QTest::mouseClick(W<QPushButton>(dialog.get(), "Close"), Qt::LeftButton); }
-  // The text a cell is drawn with.
-  QString Drawn(int row, int column) {
-    auto* delegate = qobject_cast<PasswordDelegate*>(Rows()->itemDelegateForRow(row));
-    if (!delegate) return Rows()->item(row, column)->text();
-    QStyleOptionViewItem option;
-    option.widget = Rows();
-    delegate->initStyleOption(&option, Rows()->model()->index(row, column));
-    return option.text;
+  // What assistive technology reads of a cell: its accessible name, value and description.
+  QStringList Accessible(int row, int column) {
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(Rows());
+    if (!table || !table->tableInterface()) return {QStringLiteral("<no table interface>")};
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(row, column);
+    if (!cell) return {QStringLiteral("<no cell>")};
+    return {cell->text(QAccessible::Name), cell->text(QAccessible::Value), cell->text(QAccessible::Description)};
+  }
+  // Every text of the window's accessible tree, for a search.
+  static void AllTexts(QAccessibleInterface* node, QStringList& texts) {
+    if (!node) return;
+    for (QAccessible::Text t : {QAccessible::Name, QAccessible::Value, QAccessible::Description, QAccessible::Help})
+      texts << node->text(t);
+    for (int i = 0; i < node->childCount(); ++i) AllTexts(node->child(i), texts);
   }
 
   std::unique_ptr<Tts> dialog = std::make_unique<Tts>();
@@ -141,12 +152,13 @@ TEST_F(SpeechDialog, OpensWithEveryRowAndAMaskedPassword) {
   EXPECT_EQ(Value(kId), "17");
   EXPECT_EQ(Value(Slot(7)), "hello");
   EXPECT_EQ(Value(Slot(6)), "");
-  // The password keeps its ":" and is held as typed, but drawn as mask characters only.
+  // The password keeps its ":" and is held as typed, but its cell's text is mask characters.
   EXPECT_EQ(Value(kPassword), "s3cr:et");
   const QChar mask(port->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, port));
-  EXPECT_EQ(Drawn(kPassword, 1), QString(7, mask));
-  EXPECT_EQ(Drawn(kPassword, 0), "Password");
-  EXPECT_EQ(Drawn(kLogin, 1), "operator");
+  EXPECT_EQ(port->item(kPassword, 1)->text(), QString(7, mask));
+  EXPECT_EQ(Accessible(kPassword, 1), (QStringList{QString(7, mask), "", ""}));
+  EXPECT_EQ(Accessible(kPassword, 0).first(), "Password");
+  EXPECT_EQ(Accessible(kLogin, 1).first(), "operator");
 
   // Its editor hides what is typed; other editors do not.
   ClickOn(port, kPassword, 1);
@@ -163,6 +175,50 @@ TEST_F(SpeechDialog, OpensWithEveryRowAndAMaskedPassword) {
   EXPECT_EQ(OpenEditor(), nullptr);
   EXPECT_TRUE(port->selectedItems().isEmpty());
   EXPECT_EQ(Stored(), "tts|Login:operator&Password:s3cr:et&ID:17&7:hello|tail") << "nothing stored before Close";
+}
+
+// No reader gets the password in clear: not the cell's text, not assistive technology (the
+// accessible tree of the whole window, the open editor's included), not a copy of the cell;
+// the stored option string holds it exactly as typed, and the editor starts from it.
+TEST_F(SpeechDialog, ThePasswordStaysMaskedForEveryReader) {
+  OpenFromPortTable();
+  const QString typed = QStringLiteral("s3cret&x ü€");
+  const QString kept = QStringLiteral("s3cretx ü€");  // "&" is never stored
+  QTableWidget* port = Rows();
+  ClickOn(port, kPassword, 1);
+  QLineEdit* field = OpenEditor();
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->text(), "s3cr:et") << "the editor starts from the password as typed";
+  field->clear();
+  field->insert(typed);
+  QStringList texts;
+  AllTexts(QAccessible::queryAccessibleInterface(dialog.get()), texts);
+  for (const QString& t : texts) EXPECT_FALSE(t.contains(QStringLiteral("s3cret"))) << t.toStdString();
+  QTest::keyClick(field, Qt::Key_Return);
+  QApplication::processEvents();
+
+  const QChar mask(port->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, port));
+  EXPECT_EQ(Value(kPassword), typed);
+  EXPECT_EQ(port->item(kPassword, 1)->text(), QString(typed.size(), mask));
+  EXPECT_EQ(port->model()->index(kPassword, 1).data(Qt::DisplayRole).toString(), QString(typed.size(), mask));
+  texts.clear();
+  AllTexts(QAccessible::queryAccessibleInterface(dialog.get()), texts);
+  for (const QString& t : texts) EXPECT_FALSE(t.contains(QStringLiteral("s3cret"))) << t.toStdString();
+  EXPECT_TRUE(texts.contains(QString(typed.size(), mask)));
+
+  port->setCurrentCell(kPassword, 1);
+  QApplication::clipboard()->clear();
+  QTest::keySequence(port, QKeySequence::Copy);
+  EXPECT_FALSE(QApplication::clipboard()->text().contains(QStringLiteral("s3cret"))) << QApplication::clipboard()->text().toStdString();
+
+  // Editing again starts from the typed password.
+  ClickOn(port, kPassword, 1);
+  ASSERT_NE(OpenEditor(), nullptr);
+  EXPECT_EQ(OpenEditor()->text(), typed);
+  QTest::keyClick(OpenEditor(), Qt::Key_Escape);
+
+  Close();
+  EXPECT_EQ(Stored(), ("tts|Login:operator&Password:" + kept + "&ID:17&7:hello").toStdString());
 }
 
 TEST_F(SpeechDialog, CloseStoresTheTypedValuesByteForByte) {

@@ -20,9 +20,17 @@ namespace {
 constexpr int kPasswordRow = 1;
 const QString kKind = QStringLiteral("tts");
 
-QChar MaskCharacter(const QWidget* widget) {
+// One mask character per character of `text`, in the style's password character.
+QString Masked(const QString& text, const QWidget* widget) {
   const QStyle* style = widget ? widget->style() : QApplication::style();
-  return QChar(style->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, widget));
+  const QChar mask(style->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, widget));
+  return QString(text.toUcs4().size(), mask);
+}
+
+QTableWidgetItem* PasswordCell(const QString& password, const QWidget* table) {
+  auto* item = new QTableWidgetItem(Masked(password, table));
+  item->setData(kPasswordRole, password);
+  return item;
 }
 
 }  // namespace
@@ -35,9 +43,17 @@ QWidget* PasswordDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
   return editor;
 }
 
-void PasswordDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
-  QStyledItemDelegate::initStyleOption(option, index);
-  if (index.column() == column_) option->text = QString(option->text.size(), MaskCharacter(option->widget));
+void PasswordDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  auto* line = qobject_cast<QLineEdit*>(editor);
+  if (!line || index.column() != column_) return QStyledItemDelegate::setEditorData(editor, index);
+  line->setText(index.data(kPasswordRole).toString());
+}
+
+void PasswordDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+  auto* line = qobject_cast<QLineEdit*>(editor);
+  if (!line || index.column() != column_) return QStyledItemDelegate::setModelData(editor, model, index);
+  model->setData(index, line->text(), kPasswordRole);
+  model->setData(index, Masked(line->text(), line), Qt::EditRole);
 }
 
 Tts::Tts() {
@@ -79,8 +95,11 @@ void Tts::Show() {
       port->setItem(row, 1, new QTableWidgetItem());
     }
     const speech_option::Read read = speech_option::ReadPayload(para);
-    for (int row = 0; row < keys.size(); ++row)
-      if (!read.values[row].isEmpty()) port->setItem(row, 1, new QTableWidgetItem(read.values[row]));
+    for (int row = 0; row < keys.size(); ++row) {
+      if (read.values[row].isEmpty()) continue;
+      port->setItem(row, 1, row == kPasswordRow ? PasswordCell(read.values[row], port)
+                                                : new QTableWidgetItem(read.values[row]));
+    }
     // The piece's text is not quoted: it may hold the password.
     for (int piece : read.skipped)
       WriteLine(TraceText(Error(QStringLiteral("speech settings: piece %1 has no readable key and was skipped").arg(piece))));
@@ -109,7 +128,7 @@ void Tts::Close_clicked() {
     for (int row = 0; row < speech_option::RowKeys().size(); ++row) {
       const QTableWidgetItem* label = port->item(row, 0);
       const QTableWidgetItem* value = port->item(row, 1);
-      if (label && value) cells.append(value->text());
+      if (label && value) cells.append(row == kPasswordRow ? value->data(kPasswordRole).toString() : value->text());
       else cells.append(std::nullopt);
     }
     const QString payload = speech_option::BuildPayload(cells);

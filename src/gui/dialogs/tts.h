@@ -8,16 +8,20 @@
 
 #include "gui/app/designer.h"
 
-// Shows the password cell as one mask character per character and hides it while typed; the
-// cell's text itself stays as typed.
+// The role of the password cell that holds the password as typed. The cell's text (what the
+// table draws, copies and tells assistive technology) is one mask character per character.
+constexpr int kPasswordRole = Qt::UserRole + 1;
+
+// The password cell's editor: it starts from the password as typed, hides what is typed, and
+// hands the cell the typed text and its mask.
 class PasswordDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
   PasswordDelegate(int column, QObject* parent) : QStyledItemDelegate(parent), column_(column) {}
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  // What the cell is drawn from: the password column's text as mask characters.
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
  private:
   int column_;
