@@ -11,8 +11,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "gui/app/appearance.h"
 #include "gui/dialogs/ipm.h"
@@ -34,6 +36,7 @@
 #include "gui/app/instances.h"
 #include "gui/app/scale.h"
 #include "core/base/state.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -41,6 +44,29 @@ bool HasTitleButtons(const QMainWindow& w, Qt::WindowFlags buttons) { return (w.
 
 constexpr Qt::WindowFlags kButtons = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                                      Qt::WindowCloseButtonHint;
+
+// One window of every dialog class: the twelve whose title bars lose their buttons, and the
+// two pickers, which keep the default title bar.
+struct Dialogs {
+  Macro macroW;
+  Tts ttsW;
+  ::Ts tsW;
+  Sonos sonosW;
+  Knx knxW;
+  Mode modeW;
+  Rgb rgbW;
+  Scale scaleW;
+  Kelv kelvW;
+  Ipm ipmW;
+  Speed speedW;
+  Tms tmsW;
+  Esf esfW;
+  Proj projW;
+  std::vector<QMainWindow*> Cleared() {
+    return {&macroW, &ttsW, &tsW, &sonosW, &knxW, &modeW, &rgbW, &scaleW, &kelvW, &ipmW, &speedW, &tmsW};
+  }
+  std::vector<QMainWindow*> Pickers() { return {&esfW, &projW}; }
+};
 
 // The main window with what its constructor may rely on: the scale dialog, a scale from the
 // scale file (no dialog at construction) and the controller connection.
@@ -73,33 +99,97 @@ class MainWindowTest : public ::testing::Test {
 }  // namespace
 
 TEST(WindowClasses, TwelveDialogsHaveNoTitleButtonsTheOthersKeepTheDefault) {
-  Macro macroW;
-  Tts ttsW;
-  ::Ts tsW;
-  Sonos sonosW;
-  Knx knxW;
-  Mode modeW;
-  Rgb rgbW;
-  Scale scaleW;
-  Kelv kelvW;
-  Ipm ipmW;
-  Speed speedW;
-  Tms tmsW;
-  QMainWindow* cleared[] = {&macroW, &ttsW, &tsW, &sonosW, &knxW, &modeW, &rgbW, &scaleW, &kelvW, &ipmW, &speedW, &tmsW};
-  for (QMainWindow* w : cleared) {
+  Dialogs d;
+  for (QMainWindow* w : d.Cleared()) {
     SCOPED_TRACE(w->objectName().toStdString());
     EXPECT_FALSE(HasTitleButtons(*w, kButtons));
     EXPECT_TRUE(w->windowFlags() & Qt::WindowTitleHint);
     EXPECT_FALSE(w->windowIcon().isNull());
   }
-  Esf esfW;
-  Proj projW;
-  for (QMainWindow* w : std::initializer_list<QMainWindow*>{&esfW, &projW}) {
+  for (QMainWindow* w : d.Pickers()) {
     SCOPED_TRACE(w->objectName().toStdString());
     EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(w->windowIcon().isNull());
+  }
+}
+
+namespace {
+
+// What a window's Motif hints (the _MOTIF_WM_HINTS property, read by xprop) let the window
+// manager offer. A function the hints leave unnamed is the window manager's to offer, so only
+// hints that name the functions can take a button away.
+struct Offered {
+  bool minimise = true, maximise = true, close = true;
+};
+Offered OfferedByMotifHints(const QString& xpropLine, QString* error) {
+  const int equals = xpropLine.indexOf(QLatin1Char('='));
+  QList<quint32> values;
+  for (const QString& part : xpropLine.mid(equals + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    bool ok = false;
+    values << part.trimmed().toUInt(&ok, 16);
+    if (!ok) break;
+  }
+  Offered offered;
+  if (equals < 0 || values.size() < 3) {
+    *error = QStringLiteral("no Motif hints: ") + xpropLine;
+    return offered;
+  }
+  const quint32 flags = values[0], functions = values[1], decorations = values[2];
+  constexpr quint32 kFunctions = 1, kDecorations = 2, kAll = 1;
+  auto allowed = [](quint32 set, quint32 bit) { return (set & kAll) ? !(set & bit) : (set & bit) != 0; };
+  if (flags & kFunctions) {
+    offered.minimise = allowed(functions, 8);
+    offered.maximise = allowed(functions, 16);
+    offered.close = allowed(functions, 32);
+  }
+  // Decorations may only ask for less than the functions allow.
+  if ((flags & kDecorations) && ((allowed(decorations, 32) && !offered.minimise) || (allowed(decorations, 64) && !offered.maximise)))
+    *error = QStringLiteral("a button decorated for a function not allowed: ") + xpropLine;
+  return offered;
+}
+
+}  // namespace
+
+// On X11 the title bars reach the window manager as Motif hints: the twelve dialogs offer no
+// minimise, maximise or close, the pickers all three. Run on Xvfb, read back by xprop.
+TEST(WindowClasses, TitleBarsReachTheX11WindowManager) {
+  if (!testing_support::OnXChild()) {
+    if (!QFile::exists(QStringLiteral("/usr/bin/xvfb-run"))) GTEST_SKIP() << "needs xvfb-run";
+    if (!QFile::exists(QStringLiteral("/usr/bin/xprop"))) GTEST_SKIP() << "needs xprop (x11-utils)";
+    const auto r = testing_support::RunTestOnX(QStringLiteral("WindowClasses.TitleBarsReachTheX11WindowManager"),
+                                               QStringLiteral("1280x1024"));
+    EXPECT_TRUE(testing_support::ChildPassed(r)) << r.out.toStdString() << r.err.toStdString();
+    return;
+  }
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+  Dialogs d;
+  struct Case {
+    QMainWindow* w;
+    bool buttons;
+  };
+  std::vector<Case> cases;
+  for (QMainWindow* w : d.Cleared()) cases.push_back({w, false});
+  for (QMainWindow* w : d.Pickers()) cases.push_back({w, true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w->objectName().toStdString());
+    // As the start-up makes them: a fixed size, application-modal.
+    c.w->setFixedSize(c.w->size());
+    if (!c.buttons) c.w->setWindowModality(Qt::ApplicationModal);
+    c.w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(c.w));
+    const auto read = testing_support::Run(
+        QStringLiteral("/usr/bin/xprop"),
+        {QStringLiteral("-id"), QStringLiteral("0x%1").arg(c.w->winId(), 0, 16), QStringLiteral("_MOTIF_WM_HINTS")});
+    ASSERT_EQ(read.exitCode, 0) << read.err.toStdString();
+    QString error;
+    const Offered offered = OfferedByMotifHints(QString::fromLatin1(read.out).trimmed(), &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(offered.minimise, c.buttons) << read.out.toStdString();
+    EXPECT_EQ(offered.maximise, c.buttons) << read.out.toStdString();
+    EXPECT_EQ(offered.close, c.buttons) << read.out.toStdString();
+    c.w->hide();
   }
 }
 

@@ -124,6 +124,8 @@ void FrameDialog(QMainWindow* window) {
 }
 
 void ClearTitleButtons(QMainWindow* window) {
-  window->setWindowFlags(window->windowFlags() & ~Qt::WindowMinMaxButtonsHint);
+  // With the hint the flags name every button the title bar has; without it the X11 platform
+  // names no functions in the window's Motif hints, and the window manager offers them all.
+  window->setWindowFlags((window->windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowMinMaxButtonsHint);
   window->setWindowFlags(window->windowFlags() & ~Qt::WindowCloseButtonHint);
 }
