@@ -1,6 +1,8 @@
 #include "gui/app/designer.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
+#include <QCloseEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -11,7 +13,9 @@
 #include <QIcon>
 #include <QMap>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUiLoader>
 
 #include "core/base/state.h"
@@ -118,9 +122,72 @@ void DesignerUi::setupUi(QMainWindow* window) {
 
 void SetWindowIcon(QMainWindow* window) { window->setWindowIcon(QIcon(APP_PATH + QStringLiteral("icon.png"))); }
 
-void FrameDialog(QMainWindow* window) {
+namespace {
+
+// Ends the cell edit that holds the window's focus the way an editor ends when a click on a
+// button takes its focus: the editor's text goes into its cell, then the editor closes.
+void CommitFocusedEditor(QWidget* window) {
+  QWidget* focus = window->focusWidget();
+  if (!focus) return;
+  for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+    const QAbstractItemModel* model = view->model();
+    if (!model || !view->viewport()->isAncestorOf(focus)) continue;
+    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+      for (int c = 0; c < model->columnCount(view->rootIndex()); ++c) {
+        const QModelIndex index = model->index(r, c, view->rootIndex());
+        QPointer<QWidget> editor = view->indexWidget(index);
+        if (!editor || (editor != focus && !editor->isAncestorOf(focus))) continue;
+        QAbstractItemDelegate* delegate = view->itemDelegate(index);
+        emit delegate->commitData(editor);
+        // The commit may have redrawn the table, which closes its editors by itself.
+        if (editor) emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return;
+      }
+  }
+}
+
+// Routes the window system's close and minimise of one framed dialog (see FrameDialog).
+class WindowSystemExits : public QObject {
+ public:
+  WindowSystemExits(QMainWindow* window, std::function<void()> own_close)
+      : QObject(window), window_(window), own_close_(std::move(own_close)) {
+    window->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != window_) return false;
+    if (event->type() == QEvent::Close && event->spontaneous()) {
+      // The window stays as it is; the dialog's own closing decides, after the window system's
+      // close has returned, so that it may close the window itself or keep it open.
+      event->ignore();
+      QTimer::singleShot(0, this, [this] {
+        CommitFocusedEditor(window_);
+        own_close_();
+      });
+      return true;
+    }
+    if (event->type() == QEvent::WindowStateChange && window_->isMinimized()) {
+      QTimer::singleShot(0, this, [this] {
+        if (!window_->isVisible() || !window_->isMinimized()) return;
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+        window_->raise();
+        window_->activateWindow();
+      });
+    }
+    return false;
+  }
+
+ private:
+  QMainWindow* window_;
+  std::function<void()> own_close_;
+};
+
+}  // namespace
+
+void FrameDialog(QMainWindow* window, std::function<void()> own_close) {
   SetWindowIcon(window);
   ClearTitleButtons(window);
+  new WindowSystemExits(window, std::move(own_close));
 }
 
 void ClearTitleButtons(QMainWindow* window) {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "core/base/trace.h"
 
@@ -57,15 +58,19 @@ T* W(const QObject* root, const char* name) {
 void SetWindowIcon(QMainWindow* window);
 // Removes minimise, maximise and close buttons from a dialog's title bar.
 void ClearTitleButtons(QMainWindow* window);
-// The frame of a dialog: the window icon and a title bar without its buttons.
-void FrameDialog(QMainWindow* window);
+// The frame of a dialog: the window icon, a title bar without its buttons, and the window
+// system's ways out routed through the dialog's own: a close it asks for (Alt+F4, a button the
+// window manager draws all the same) hands any open cell editor's text to its table and then
+// runs `own_close`, as a press of the dialog's closing button would; a minimised dialog is
+// shown again, since while it holds all input nothing else of the program can be used.
+void FrameDialog(QMainWindow* window, std::function<void()> own_close);
 
 // A dialog built in its frame: its designer layout, FrameDialog, and the button `Close`
 // wired to the dialog's Close_clicked.
 template <class D>
 void BuildFrame(D* dialog) {
   dialog->setupUi(dialog);
-  FrameDialog(dialog);
+  FrameDialog(dialog, [dialog] { dialog->Close_clicked(); });
   QObject::connect(::W<QAbstractButton>(dialog, "Close"), &QAbstractButton::clicked, dialog,
                    [dialog] { dialog->Close_clicked(); });
 }

@@ -110,7 +110,7 @@ QByteArray ReadBack(const QString& path) {
 
 Ts::Ts() {
   setupUi(this);
-  FrameDialog(this);
+  FrameDialog(this, [this] { Upload_clicked(); });
   connect(W<QPushButton>(this, "Upload"), &QPushButton::clicked, this, [this] { Upload_clicked(); });
   Changing = false;
   QTableWidget* port = W<QTableWidget>(this, "Port");
