@@ -161,6 +161,7 @@ class WindowSystemExits : public QObject {
       // close has returned, so that it may close the window itself or keep it open.
       event->ignore();
       QTimer::singleShot(0, this, [this] {
+        if (!window_->isVisible()) return;  // ended meanwhile
         CommitFocusedEditor(window_);
         own_close_();
       });
