@@ -321,7 +321,7 @@ TEST_F(Pickers, ProjGatheringErrorKeepsTheListAndDoesNotOpen) {
   proj->Init(QStringLiteral("macro"));
   proj->close();
   for (const char* tree : {R"({"Z": {"R": {"D": {"CODE": "x"}}}})",
-                           R"({"Z": {"R": {"D": {"INST": {"on": {"SET": 5}}, "CODE": "x"}}}})"}) {
+                           R"({"Z": {"R": {"D": {"INST": ["on"], "CODE": "x"}}}})"}) {
     SCOPED_TRACE(tree);
     main->Model.Devices = Ordered::parse(tree);
     EXPECT_ANY_THROW(proj->Init(QStringLiteral("other")));
@@ -329,6 +329,22 @@ TEST_F(Pickers, ProjGatheringErrorKeepsTheListAndDoesNotOpen) {
     EXPECT_FALSE(proj->isVisible());
     EXPECT_EQ(Texts(ProjList()), QStringList{"Z.R.D.on SET (1/1/1)"});
   }
+}
+
+// Values of other kinds that a file or a download brings are listed as their JSON text, as the
+// port table shows them.
+TEST_F(Pickers, ProjListsValuesOfOtherKindsAsTheirJsonText) {
+  main->Model.Devices = Ordered::parse(R"({"Z": {"R": {"D": {"INST": {
+      "on": {"SET": 12, "STATE": null}, "level": {"SET": ["1/1/7", 1.5], "STATE": true}}, "CODE": "x"}}}})");
+  proj->Init(QStringLiteral("macro"));
+  EXPECT_TRUE(proj->isVisible());
+  EXPECT_EQ(Texts(ProjList()), (QStringList{
+                                   "Z.R.D.level SET ([\"1/1/7\", 1.5])",
+                                   "Z.R.D.level STATE (true)",
+                                   "Z.R.D.on SET (12)",
+                                   "Z.R.D.on STATE (null)",
+                               }));
+  proj->close();
 }
 
 TEST_F(Pickers, ProjPickWritesTheAddressIntoTheTargetsTable) {

@@ -4,6 +4,7 @@
 
 #include "core/model/room_picture.h"
 #include "core/model/pages_record.h"
+#include "core/model/project.h"
 #include "core/formats/replace.h"
 #include "core/base/trace.h"
 
@@ -73,7 +74,7 @@ QList<QPair<QString, QString>> FavouriteRows(const Ordered& pages, const Ordered
     if (room == roomOf.end() || !pages.contains(room->second))
       throw Error(QStringLiteral("favourites: no room page for '%1'").arg(Q(entry.key())));
     if (pages.at(room->second).at("VIS") == "no") continue;
-    rows.append({Q(entry.key()), Q(entry.value().get<std::string>())});
+    rows.append({Q(entry.key()), ValueText(entry.value())});
   }
   return rows;
 }

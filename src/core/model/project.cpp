@@ -4,6 +4,7 @@
 
 #include "core/base/record_split.h"
 #include "core/base/trace.h"
+#include "core/formats/json_text.h"
 #include "core/formats/port_rules.h"
 #include "core/formats/replace.h"
 
@@ -184,12 +185,15 @@ const Ordered* LibraryTemplate(const QString& name, const QString* code) {
   return para != PARA.end() ? &*para : nullptr;
 }
 
+QString ValueText(const Ordered& value) {
+  if (value.is_string()) return Q(value.get_ref<const std::string&>());
+  return Q(JsonText(value));
+}
+
 QString Field(const Ordered& record, const char* key) {
   auto it = record.find(key);
   if (it == record.end()) throw Error(QStringLiteral("no field %1").arg(QLatin1String(key)));
-  if (it->is_string()) return Q(it->get<std::string>());
-  if (it->is_null()) return QString();
-  return Q(it->dump());
+  return ValueText(*it);
 }
 
 namespace device_creation {
@@ -222,7 +226,7 @@ bool BelowLimit(const Project& project, const QString& options) {
 std::pair<QString, QStringList> TypeCodeAndParameters(const QString& typeName) {
   const Ordered& type = DEVICES.at(S(typeName));
   QStringList list;
-  for (const auto& n : type.at("INST")) list << (n.is_string() ? Q(n.get<std::string>()) : Q(n.dump()));
+  for (const auto& n : type.at("INST")) list << ValueText(n);
   return {Field(type, "CODE"), list};
 }
 

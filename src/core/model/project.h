@@ -79,7 +79,11 @@ extern Project PROJECT;
 // table has it, else PARA under the name; none when neither has it.
 const Ordered* LibraryTemplate(const QString& name, const QString* code = nullptr);
 
-// A text field of a library table or a record; numbers print as whole texts. Throws when absent.
+// A value as cells and dialogs show it: a text as it is, a value of any other kind (a number,
+// true, false, null, a list) as its JSON text.
+QString ValueText(const Ordered& value);
+
+// The field of a library table or a record as ValueText shows it. Throws when absent.
 QString Field(const Ordered& record, const char* key);
 
 namespace device_creation {

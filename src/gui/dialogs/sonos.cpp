@@ -34,12 +34,7 @@ Ordered& Sonos::Channel() {
   return PROJECT.Parameter(target_, QStringLiteral("channel"));
 }
 
-QString Sonos::StoredOption() {
-  const Ordered& channel = Channel();
-  auto it = channel.find("OPT");
-  if (it == channel.end() || !it->is_string()) throw Error(QStringLiteral("parameter 'channel' has no option text"));
-  return Q(it->get<std::string>());
-}
+QString Sonos::StoredOption() { return Field(Channel(), "OPT"); }
 
 void Sonos::Copy_clicked() {
   try {

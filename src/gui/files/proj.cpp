@@ -13,13 +13,11 @@
 
 namespace {
 
-// The address text of `key` in a parameter record: empty when absent or empty; an error
-// when present and not a text.
-QString AddressOf(const Ordered& record, const char* key, const QString& where) {
+// The address text of `key` in a parameter record, as the port table shows it: empty when
+// absent or empty.
+QString AddressOf(const Ordered& record, const char* key) {
   auto it = record.find(key);
-  if (it == record.end()) return QString();
-  if (!it->is_string()) throw Error(QStringLiteral("%1 %2 is not a text").arg(where, QLatin1String(key)));
-  return Q(it->get<std::string>());
+  return it == record.end() ? QString() : ValueText(*it);
 }
 
 }  // namespace
@@ -43,9 +41,9 @@ void Proj::Init(const QString& ret) {
         const Ordered& inst = device->at("INST");
         for (auto param = inst.begin(); param != inst.end(); ++param) {
           const QString where = path + '.' + Q(param.key());
-          const QString set = AddressOf(*param, "SET", where);
+          const QString set = AddressOf(*param, "SET");
           if (!set.isEmpty()) entries.append(where + QStringLiteral(" SET (") + set + ')');
-          const QString state = AddressOf(*param, "STATE", where);
+          const QString state = AddressOf(*param, "STATE");
           if (!state.isEmpty()) entries.append(where + QStringLiteral(" STATE (") + state + ')');
         }
       }

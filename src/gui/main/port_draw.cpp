@@ -15,7 +15,10 @@ QString BaseCode(const QString& code) {
   return code.left(cut + 1);
 }
 
-QString PortCellText(const QString& field) { return field.section(QLatin1Char('|'), 0, 0); }
+QString PortCellText(const Ordered& record, const char* key) {
+  const QString text = Field(record, key);
+  return record.at(key).is_string() ? text.section(QLatin1Char('|'), 0, 0) : text;
+}
 
 namespace {
 
@@ -54,7 +57,7 @@ void Main::Port_Draw() {
     port->setItem(row, 0, LabelCell(name));
     for (int column = 1; column <= 6; ++column) {
       const char* key = kFields[column - 1];
-      auto* cell = new QTableWidgetItem(PortCellText(Field(it.value(), key)));
+      auto* cell = new QTableWidgetItem(PortCellText(it.value(), key));
       port->setItem(row, column, cell);
       // Looked up after the cell is put: a parameter without template keeps its first value shown.
       const Ordered* templ = LibraryTemplate(name, &base);

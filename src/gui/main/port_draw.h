@@ -4,9 +4,12 @@
 
 #include <QString>
 
+#include "core/base/state.h"
+
 // The code of a type family: a code with "_" that begins neither with "_" nor "+" is cut
 // after its first "_" (thermostat make-up letters dropped); any other code stays whole.
 QString BaseCode(const QString& code);
 
-// The text a port cell shows: the field up to its first "|" (an option shows its kind).
-QString PortCellText(const QString& field);
+// The text a port cell shows: a text field up to its first "|" (an option shows its kind), a
+// value of another kind whole, as its JSON text. Throws when the record lacks the field.
+QString PortCellText(const Ordered& record, const char* key);

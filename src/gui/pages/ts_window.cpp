@@ -59,7 +59,7 @@ QTableWidgetItem* YesNo(const QString& text) {
   return item;
 }
 
-QString Text(const Ordered& record, const std::string& key) { return Q(record.at(key).get<std::string>()); }
+QString Text(const Ordered& record, const std::string& key) { return ValueText(record.at(key)); }
 
 void SetWidths(QTableWidget* table, page_rules::Widths widths) {
   table->setColumnWidth(0, widths.first);
@@ -307,7 +307,7 @@ void Ts::Show() {
           StartDeviceTable(port);
           const Ordered& dev = page.at("DEV");
           for (auto entry = dev.begin(); entry != dev.end(); ++entry)
-            AddDeviceRow(port, Q(entry.key()), Q(entry.value().get<std::string>()));
+            AddDeviceRow(port, Q(entry.key()), ValueText(entry.value()));
         }
         DrawPicture(key);
         break;
