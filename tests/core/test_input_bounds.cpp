@@ -26,6 +26,16 @@ std::string Nested(int depth, const std::string& inner = "1", char open = '[', c
   return std::string(depth, open) + inner + std::string(depth, close);
 }
 
+// A list holding a map holding a list..., `levels` in all, with a number innermost.
+std::string ListsOfMaps(int levels) {
+  std::string open, close;
+  for (int i = 0; i < levels; ++i) {
+    open += i % 2 ? "{\"k\": " : "[";
+    close.insert(0, i % 2 ? "}" : "]");
+  }
+  return open + "1" + close;
+}
+
 std::string Message(const std::function<void()>& f) {
   try {
     f();
@@ -79,23 +89,49 @@ TEST(InputBounds, JsonParserRefusesNestingPastItsLimit) {
   EXPECT_EQ(Parse("[123456789012345678901234567890,[2]]", 2)[1][0], 2);
 }
 
+// A field's value may nest kFieldDepth levels wherever the field stands; a text nested far
+// deeper is refused as it is read, in every form.
 TEST(InputBounds, ProjectFileDeeperThanItsShapeIsRefused) {
   const std::string marker = kFileMarker;
   const std::string device = R"({"CODE":"L","INST":{"on":{"SET":"1/1/1"}}})";
   const std::string tree = R"({"Z":{"R":{"D":)" + device + "}}}";
-  const std::string deepDevice = R"({"Z":{"R":{"D":{"CODE":"L","INST":{},"X":)" + Nested(50000) + "}}}}";
-  const std::string deepParam = R"({"Z":{"R":{"D":{"CODE":"L","INST":{"on":{"SET":)" + Nested(2) + "}}}}}}";
-  const std::string deepPages = R"({"Z.R":{"NAME":"R","VIS":"yes","DEV":{"D":)" + Nested(100000) + "}}}";
+  const auto deviceHolding = [](const std::string& value) {
+    return R"({"Z":{"R":{"D":{"CODE":"L","INST":{},"X":)" + value + "}}}}";
+  };
+  const auto parameterHolding = [](const std::string& value) {
+    return R"({"Z":{"R":{"D":{"CODE":"L","INST":{"on":{"SET":)" + value + "}}}}}}";
+  };
+  const auto deviceFlag = [](const std::string& value) {
+    return R"({"Z.R":{"NAME":"R","VIS":"yes","DEV":{"D":)" + value + "}}}";
+  };
+  const auto pageField = [](const std::string& value) { return R"({"Z.R":{"NAME":)" + value + "}}"; };
+  const int most = project_file::kFieldDepth;
+  const std::string deepDevice = deviceHolding(Nested(50000));
+  const std::string deepPages = deviceFlag(Nested(100000));
   struct Case {
     const char* name;
     std::string plaintext;
     bool accepted;
   };
+  const auto current = [&](const std::string& devices, const std::string& pages) {
+    return marker + devices + marker + pages + marker;
+  };
   const Case cases[] = {
-      {"current form", marker + tree + marker + "{}" + marker, true},
-      {"tree record nested deep", marker + deepDevice + marker + "{}" + marker, false},
-      {"parameter holding arrays", marker + deepParam + marker + "{}" + marker, false},
-      {"pages nested deep", marker + tree + marker + deepPages + marker, false},
+      {"current form", current(tree, "{}"), true},
+      {"tree record nested deep", current(deepDevice, "{}"), false},
+      {"parameter holding lists of lists", current(parameterHolding(Nested(2)), "{}"), true},
+      {"parameter at the most levels", current(parameterHolding(Nested(most)), "{}"), true},
+      {"parameter past them", current(parameterHolding(Nested(most + 1)), "{}"), false},
+      {"parameter far past them", current(parameterHolding(Nested(100000)), "{}"), false},
+      {"lists of maps at the most levels", current(parameterHolding(ListsOfMaps(most)), "{}"), true},
+      {"lists of maps past them", current(parameterHolding(ListsOfMaps(most + 1)), "{}"), false},
+      {"device member at the most levels", current(deviceHolding(Nested(most)), "{}"), true},
+      {"device member past them", current(deviceHolding(Nested(most + 1)), "{}"), false},
+      {"device flag at the most levels", current(tree, deviceFlag(Nested(most))), true},
+      {"device flag past them", current(tree, deviceFlag(Nested(most + 1))), false},
+      {"page field at the most levels", current(tree, pageField(Nested(most))), true},
+      {"page field past them", current(tree, pageField(Nested(most + 1))), false},
+      {"pages nested deep", current(tree, deepPages), false},
       {"oldest form, tree alone", tree, true},
       {"oldest form nested deep", deepDevice, false},
       {"map form", R"({"DEV":)" + tree + R"(,"TS":{}})", true},
@@ -110,6 +146,50 @@ TEST(InputBounds, ProjectFileDeeperThanItsShapeIsRefused) {
     EXPECT_LT(t.elapsed(), 1000);
     if (c.accepted) EXPECT_EQ(message, "<accepted>");
     else EXPECT_NE(message, "<accepted>");
+  }
+}
+
+// The reader holds an integer past 64 bits only as the nearest double, which would be saved
+// as another number: such a file is refused, saying which number, while every number the
+// records hold exactly is taken and written back as Python's json writes it.
+TEST(InputBounds, IntegersPastSixtyFourBitsAreRefusedRatherThanRounded) {
+  const std::string marker = kFileMarker;
+  const auto tree = [](const std::string& value) {
+    return R"({"Z": {"R": {"D": {"CODE": "L", "INST": {"on": {"SET": )" + value + "}}}}}}";
+  };
+  const auto pages = [](const std::string& value) { return R"({"Z.R": {"NAME": )" + value + "}}"; };
+  struct Case {
+    const char* name;
+    std::string plaintext;
+    std::string refusal;  // empty: taken, and written back as `written`
+    std::string written;
+  };
+  const std::string empty = tree("\"\"");
+  const Case cases[] = {
+      {"the largest whole numbers", marker + tree("[18446744073709551615, -9223372036854775808, -0]") + marker + "{}" + marker,
+       "", tree("[18446744073709551615, -9223372036854775808, 0]")},
+      {"decimals beside a long text of digits",
+       marker + tree(R"([1E5, 1.0e16, 100000000000000000000.0, 1e-400, "123456789012345678901234567890"])") + marker +
+           "{}" + marker,
+       "", tree(R"([100000.0, 1e+16, 1e+20, 0.0, "123456789012345678901234567890"])")},
+      {"one past the largest", marker + tree("18446744073709551616") + marker + "{}" + marker,
+       "the integer 18446744073709551616 is past 64 bits", ""},
+      {"one below the smallest", marker + tree("[1.5, -9223372036854775809]") + marker + "{}" + marker,
+       "the integer -9223372036854775809 is past 64 bits", ""},
+      {"in the pages record", marker + empty + marker + pages("123456789012345678901234567890") + marker,
+       "the integer 123456789012345678901234567890 is past 64 bits", ""},
+      {"in an older form", R"({"DEV": )" + empty + R"(, "TS": )" + pages("[[99999999999999999999]]") + "}",
+       "the integer 99999999999999999999 is past 64 bits", ""},
+      {"past a double's range", marker + tree("1e400") + marker + "{}" + marker, "number overflow", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string message = Message([&] {
+      const project_file::Content content = project_file::Read(QByteArray::fromStdString(c.plaintext));
+      EXPECT_EQ(JsonText(content.devices), c.written);
+    });
+    if (c.refusal.empty()) EXPECT_EQ(message, "<accepted>");
+    else EXPECT_NE(message.find(c.refusal), std::string::npos) << message;
   }
 }
 
@@ -142,8 +222,8 @@ TEST(InputBounds, ProjectTreeCountsAreBounded) {
   }
 }
 
-// Rooms are checked on the workers, yet of several faults the first in the tree's order is the
-// one reported, whether it lies in a room's devices or in the zones and rooms themselves.
+// Of several faults the first in the tree's order is the one reported, whether it lies in a
+// room's devices or in the zones and rooms themselves.
 TEST(InputBounds, TheFirstFaultOfALargeTreeIsReported) {
   const auto tree = [] {
     Ordered tree = Ordered::object();
@@ -174,9 +254,16 @@ TEST(InputBounds, TheFirstFaultOfALargeTreeIsReported) {
       {"a room's device before a zone",
        [](Ordered& t) {
          t["Z2"] = "not a zone";
-         t["Z1"]["R30"]["D2"]["INST"]["on"]["SET"] = Ordered::array();
+         t["Z1"]["R30"]["D2"]["INST"]["on"]["SET"] = Ordered::object();
        },
-       "parameter 'Z1.R30.D2.on': 'SET' is not a text"},
+       "parameter 'Z1.R30.D2.on': 'SET' is a map"},
+      {"values of other kinds pass, a parameter that is no map does not",
+       [](Ordered& t) {
+         t["Z0"]["R1"]["D1"]["INST"]["on"]["SET"] = Ordered::parse(R"([1, [true, null], {"a": 1.5}])");
+         t["Z0"]["R1"]["D2"]["INST"]["on"]["STATE"] = false;
+         t["Z3"]["R9"]["D0"]["INST"]["on"] = 7;
+       },
+       "parameter 'Z3.R9.D0.on' is not a map"},
       {"a room before later devices",
        [](Ordered& t) {
          t["Z1"]["R3"] = Ordered::array();

@@ -15,6 +15,8 @@
 
 #include "gui/app/appearance.h"
 #include "gui/link/controls.h"
+#include "core/formats/json_text.h"
+#include "core/formats/project_file.h"
 #include "core/link/link_message.h"
 #include "link_fixture.h"
 
@@ -207,6 +209,53 @@ TEST_F(LinkTest, DownloadReplacesTreePagesAndPicturesTogether) {
     uploader->Close();
     StopPeer();
   }
+}
+
+// A download whose records hold numbers, lists, truth values and null, written by Python's
+// json: taken over whole (titles, visibility and favourites included), saved as Python writes
+// it, and uploaded as Python prints the same values.
+TEST_F(LinkTest, DownloadOfValuesOfOtherKindsIsKeptAndUploadsAsPythonPrintsThem) {
+  const auto dumps = [](const QByteArray& json) {
+    const auto r = testing_support::Python(testing_support::SourcePath("tests/peers/project_file_peer.py"),
+                                           {QStringLiteral("dumps")}, json);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return r.out;
+  };
+  const auto printed = [](const Ordered& record) {
+    const QByteArray line = "U " + QByteArray::fromStdString(record.dump(-1, ' ', true)) + "\n";
+    const auto r = testing_support::Python(testing_support::SourcePath("tests/peers/repr_peer.py"), {}, line);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return QByteArray::fromHex(r.out.trimmed());
+  };
+  const QByteArray tree = dumps(R"({"Этаж": {"Кухня": {"Lamp": {"CODE": "L", "INST": {"on": {"SET": 7, "STATE": [1, [2.5, null]],
+      "MIN": -3, "MAX": 1e16, "STEP": false, "OPT": "it's"}}}}}, "Zone2": {}})");
+  const QByteArray pagesJson = dumps(R"({"Этаж.Кухня": {"NAME": 12, "VIS": "no", "DEV": {"Lamp": true}},
+      "Камеры": {"1": [1, 2], "2": null}, "Избранное": {"NAME": 0.5, "VIS": false, "DEV": {"Этаж.Кухня.Lamp": [[]]}}})");
+  StartPeer(Script({{"on_message", QJsonObject{{"DL", QJsonArray{Send(Fields({"DL", tree.constData(),
+                                                                                pagesJson.constData(), ""}))}}}}}));
+  ConnectTo(ip);
+  ASSERT_TRUE(uploader->Linked());
+  main->Dl_Clicked();
+  ASSERT_TRUE(WaitUntil([&] { return Status() == QStringLiteral("Скачано с устройства"); }, 10000));
+  EXPECT_EQ(JsonText(main->Model.Devices), tree.toStdString());
+  EXPECT_EQ(JsonText(main->Model.Ts), pagesJson.toStdString());
+  EXPECT_EQ(project_file::Plaintext(main->Model.Devices, main->Model.Ts, main->Model.Pics),
+            "{FILE_VER3}" + tree + "{FILE_VER3}" + pagesJson + "{FILE_VER3}");
+
+  Line("Pass")->setText("Geheim12");
+  main->Up_Clicked();
+  ASSERT_TRUE(WaitForReceived(2));
+  // The reconciled pages keep what the download brought.
+  EXPECT_EQ(main->Model.Ts["Этаж.Кухня"]["NAME"], 12);
+  EXPECT_EQ(main->Model.Ts["Этаж.Кухня"]["DEV"]["Lamp"], true);
+  EXPECT_EQ(main->Model.Ts["Избранное"]["VIS"], false);
+  EXPECT_EQ(main->Model.Ts["Камеры"], Ordered::parse(R"({"1": [1, 2], "2": null})"));
+  const QList<QByteArray> up = link_message::Fields(Received()[1]);
+  ASSERT_EQ(up.size(), 6);
+  EXPECT_EQ(up[3], printed(Ordered::parse(tree.toStdString())));
+  EXPECT_EQ(up[4], printed(main->Model.Ts));
+  EXPECT_TRUE(up[3].contains(R"("STATE": [1, [2.5, None]], "MIN": -3, "MAX": 1e+16, "STEP": False, "OPT": "it"s")"))
+      << up[3].toStdString();
 }
 
 TEST_F(LinkTest, KnxAndStateMessagesAndKnxFromTheDialog) {

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 
+#include "core/formats/project_file.h"
 #include "core/link/link_message.h"
 #include "link_fixture.h"
 
@@ -37,14 +38,21 @@ class LinkBoundsTest : public LinkTest {
 
 TEST_F(LinkBoundsTest, DeepDownloadsAreRefusedAndTheProjectStays) {
   const QByteArray tree = R"({"Z": {"R": {"D": {"CODE": "L", "INST": {}, "X": )" + Nested(100000) + "}}}}";
-  const QByteArray param = R"({"Z": {"R": {"D": {"CODE": "L", "INST": {"on": {"SET": [["1/1/1"]]}}}}}})";
+  const auto parameter = [](const QByteArray& value) {
+    return R"({"Z": {"R": {"D": {"CODE": "L", "INST": {"on": {"SET": )" + value + "}}}}}}";
+  };
   const QByteArray huge = R"({"Z": {"R": {"D": {"CODE": "L", "INST": {}, "X": [123456789012345678901234567890, )" +
                           Nested(100000) + "]}}}}";
-  for (const QByteArray& bad : {tree, param, huge}) {
+  for (const QByteArray& bad : {tree, parameter(Nested(project_file::kFieldDepth + 1)), huge,
+                                parameter("[0.5, 123456789012345678901234567890]")}) {
     SetOld();
     EXPECT_LT(Apply("DL{SPLIT}" + bad + "{SPLIT}{}{SPLIT}"), 1000);
     ExpectOld();
   }
+  // A field's own levels are no fault.
+  SetOld();
+  Apply("DL{SPLIT}" + parameter(Nested(project_file::kFieldDepth)) + "{SPLIT}{}{SPLIT}");
+  EXPECT_EQ(Zones(), QStringList{"Z"});
   // Deep pages alone are dropped as any unreadable pages record: the tree comes, the pages start empty.
   SetOld();
   const QByteArray good = R"({"Z": {"R": {}}})";

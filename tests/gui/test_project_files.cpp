@@ -3,10 +3,20 @@
 
 #include <QFileInfo>
 #include <QListWidget>
+#include <QTableWidget>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 
+#include "core/base/trace.h"
 #include "core/formats/json_text.h"
 #include "core/formats/project_file.h"
+#include "core/model/library.h"
+#include "core/model/pages_record.h"
 #include "files_fixture.h"
+#include "gui/pages/ts_window.h"
+#include "library_rows.h"
 
 using files_fixture::FilesTest;
 using files_fixture::ReadAll;
@@ -114,6 +124,42 @@ TEST(JsonText, MatchesPythonJsonDumpsByteForByte) {
     const QByteArray python = Peer({QStringLiteral("dumps")}, QByteArray::fromStdString(value.dump()));
     EXPECT_EQ(JsonText(value), Str(python));
   }
+}
+
+// Numbers of every size and form, decimals from random bits among them, as Python writes them.
+TEST(JsonText, NumbersAsPythonWritesThem) {
+  std::mt19937_64 rng(4101);
+  Ordered numbers = Ordered::array();
+  for (double d : {1e15, 1e16, 9999999999999998.0, 1e-4, 1e-5, 1.5e-05, 0.1, -0.0, 0.0, 5e-324, 1e22, 2.0 / 3.0,
+                   1.7976931348623157e308, 123456789012345.6, 5.9211422429734656e+16})
+    numbers.push_back(d);
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t bits = rng();
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    if (i % 2) d = std::ldexp(static_cast<double>(bits >> 11), static_cast<int>(rng() % 100) - 50);
+    if (std::isfinite(d)) numbers.push_back(d);
+  }
+  for (int i = 0; i < 2000; ++i) {
+    numbers.push_back(static_cast<std::int64_t>(rng()));
+    numbers.push_back(rng());
+  }
+  numbers.push_back(std::numeric_limits<std::int64_t>::min());
+  numbers.push_back(std::numeric_limits<std::uint64_t>::max());
+  // The library's own text reads back as the same doubles in Python.
+  const QList<QByteArray> python =
+      Peer({QStringLiteral("dumps")}, QByteArray::fromStdString(numbers.dump())).mid(1).chopped(1).split(',');
+  const QList<QByteArray> ours = QByteArray::fromStdString(JsonText(numbers)).mid(1).chopped(1).split(',');
+  ASSERT_EQ(ours.size(), static_cast<int>(numbers.size()));
+  ASSERT_EQ(python.size(), ours.size());
+  int mismatches = 0;
+  for (int i = 0; i < ours.size() && mismatches < 10; ++i)
+    if (ours[i] != python[i]) {
+      ++mismatches;
+      ADD_FAILURE() << "ours " << ours[i].toStdString() << ", Python " << python[i].toStdString();
+    }
+  // A value no JSON text holds is refused rather than written as something else.
+  EXPECT_THROW(JsonText(Ordered::array({std::numeric_limits<double>::infinity()})), Error);
 }
 
 TEST(JsonText, TheMarkerInsideATextIsEscapedAndReadsBack) {
@@ -231,6 +277,9 @@ TEST_F(ProjectFiles, DamagedFilesReportAnErrorAndLeaveTheProjectAsItWas) {
   auto token = [this](const QByteArray& plain) { return Peer({QStringLiteral("token"), key}, plain); };
   const QByteArray tree = QByteArray::fromStdString(JsonText(SampleDevices()));
   const QByteArray pages = QByteArray::fromStdString(JsonText(SamplePages()));
+  const auto parameter = [](const QByteArray& value) {
+    return "{\"Z\": {\"R\": {\"D\": {\"INST\": {\"on\": {\"SET\": " + value + "}}, \"CODE\": \"x\"}}}}";
+  };
   struct Case {
     const char* name;
     QByteArray bytes;
@@ -252,11 +301,17 @@ TEST_F(ProjectFiles, DamagedFilesReportAnErrorAndLeaveTheProjectAsItWas) {
        token(kMarker + "{\"Z\": {\"R\": {\"D\": {\"INST\": {}}}}}" + kMarker + "{}" + kMarker)},
       {"device without INST",
        token(kMarker + "{\"Z\": {\"R\": {\"D\": {\"CODE\": \"light\"}}}}" + kMarker + "{}" + kMarker)},
-      {"parameter value a number",
-       token(kMarker + "{\"Z\": {\"R\": {\"D\": {\"INST\": {\"on\": {\"SET\": 5}}, \"CODE\": \"x\"}}}}" + kMarker +
-             "{}" + kMarker)},
+      {"parameter value a map", token(kMarker + parameter("{\"a\": \"b\"}") + kMarker + "{}" + kMarker)},
+      {"parameter value nested too deep",
+       token(kMarker + parameter(QByteArray(project_file::kFieldDepth + 1, '[') +
+                                 QByteArray(project_file::kFieldDepth + 1, ']')) +
+             kMarker + "{}" + kMarker)},
+      {"integer past 64 bits", token(kMarker + parameter("[1.5, 18446744073709551616]") + kMarker + "{}" + kMarker)},
+      {"number past a double's range", token(kMarker + parameter("1e400") + kMarker + "{}" + kMarker)},
+      {"device CODE a number", token(kMarker + "{\"Z\": {\"R\": {\"D\": {\"INST\": {}, \"CODE\": 5}}}}" + kMarker +
+                                     "{}" + kMarker)},
       {"pages record a list", token(kMarker + tree + kMarker + "[]" + kMarker)},
-      {"page field a number", token(kMarker + tree + kMarker + "{\"P\": {\"VIS\": 1}}" + kMarker)},
+      {"page a number", token(kMarker + tree + kMarker + "{\"P\": 1}" + kMarker)},
       {"page map of non-texts", token(kMarker + tree + kMarker + "{\"P\": {\"DEV\": {\"a\": {}}}}" + kMarker)},
       {"older form, TS a text", token("{\"DEV\": {}, \"TS\": \"x\"}")},
   };
@@ -289,6 +344,87 @@ TEST_F(ProjectFiles, DamagedFilesReportAnErrorAndLeaveTheProjectAsItWas) {
   OpenFrom(Path(QStringLiteral("big.lumoknx")));
   EXPECT_EQ(Status(), QStringLiteral("Ошибка чтения файла"));
   EXPECT_EQ(main->Model.Devices.dump(), SampleDevices().dump());
+}
+
+// Numbers, lists, truth values and null, as a file from elsewhere brings them in parameter and
+// page records: opened in every form, shown as their JSON text, kept in place and in order,
+// and saved as Python's json writes what it reads from the same file. A typed cell stores text.
+TEST_F(ProjectFiles, ValuesOfOtherKindsOpenShowAndSaveAsPythonWritesThem) {
+  FillLibrary(SheetRows({"NAME", "CODE", "TYPE", "SET", "STATE", "MIN", "MAX", "STEP", "OPT", "INST"},
+                        {{"Relay", "relay", "", "", "", "", "", "", "", "on,level"},
+                         {"PARA", "on", "switch", "x", "x", "x", "x", "x", "x"},
+                         {"PARA", "level", "dim", "x", "x", "x", "x", "x", "x"},
+                         {"CODE", "relay", "", "SET", "STATE", "MIN", "MAX", "STEP", "OPT", "Реле"}}));
+  const QByteArray devices = R"({"Этаж": {"Зал": {"Реле": {"CODE": "relay", "INST": {
+      "on": {"SET": 12, "STATE": true, "OPT": [1, 2], "MIN": null, "MAX": 1e15, "STEP": -0.0, "TYPE": "switch"},
+      "level": {"SET": "1/1/1", "STATE": [[1, "a|b"], {"k": false}], "OPT": "ring|x", "MIN": 0.1,
+                "MAX": 18446744073709551615, "STEP": 1E5, "TYPE": "dim"}}}}}, "Zone2": {}})";
+  const QByteArray pages = R"({"Этаж.Зал": {"NAME": 5, "VIS": "yes", "DEV": {"Реле": true}},
+      "Камеры": {"1": null, "2": [1, "x"]},
+      "Избранное": {"NAME": "Избранное", "VIS": false, "DEV": {"Этаж.Зал.Реле": 0.5}}})";
+  const QByteArray input = R"({"devices": )" + devices + R"(, "ts": )" + pages + R"(, "pics_b64": ""})";
+  ::Ts editor;
+  ts = &editor;
+  for (const char* form : {"current", "dev", "tree"}) {
+    SCOPED_TRACE(form);
+    const QByteArray made = Peer({QStringLiteral("make"), key, QLatin1String(form)}, input);
+    const Ordered python = Ordered::parse(Str(Peer({QStringLiteral("read"), key}, made)));
+    const std::string treeText = python.at("devices_text");
+    const std::string pagesText = python.at("ts_text");
+    const QString path = Path(QStringLiteral("%1.lumoknx").arg(QLatin1String(form)));
+    ASSERT_TRUE(WriteAll(path, made));
+    main->Model.Pics.clear();
+    OpenFrom(path);
+    ASSERT_EQ(Status(), QStringLiteral("OK"));
+    EXPECT_EQ(JsonText(main->Model.Devices), treeText);
+    EXPECT_EQ(JsonText(main->Model.Ts), pagesText);
+
+    // Shown: the last device is current, its rows in record order.
+    auto* port = W<QTableWidget>(main.get(), "Port");
+    ASSERT_EQ(port->rowCount(), 3);
+    const QStringList shown[] = {
+        {"on", "12", "true", "[1, 2]", "null", "1000000000000000.0", "-0.0"},
+        {"level", "1/1/1", "[[1, \"a|b\"], {\"k\": false}]", "ring", "0.1", "18446744073709551615", "100000.0"},
+    };
+    for (int row = 1; row <= 2; ++row)
+      for (int column = 0; column <= 6; ++column)
+        EXPECT_EQ(port->item(row, column)->text(), shown[row - 1][column]) << row << "," << column;
+
+    // Saved as Python writes it, and Python finds each piece in its own form.
+    const QString saved = Path(QStringLiteral("%1-saved.lumoknx").arg(QLatin1String(form)));
+    SaveTo(saved);
+    ASSERT_EQ(Status(), QStringLiteral("Сохранено"));
+    const QByteArray token = ReadAll(saved);
+    EXPECT_EQ(cipher->decrypt(token), kMarker + QByteArray::fromStdString(treeText) + kMarker +
+                                          QByteArray::fromStdString(pagesText) + kMarker);
+    EXPECT_EQ(Ordered::parse(Str(Peer({QStringLiteral("read"), key}, token)))["exact"], true);
+  }
+
+  // The page editor shows them as their JSON text too.
+  OpenFrom(Path(QStringLiteral("current.lumoknx")));
+  main->TS_Click();
+  ASSERT_TRUE(editor.isVisible());
+  auto* titles = W<QTableWidget>(&editor, "Name");
+  auto* rows = W<QTableWidget>(&editor, "Port");
+  EXPECT_EQ(titles->item(1, 0)->text(), "5");
+  EXPECT_EQ(rows->item(1, 0)->text(), "Реле");
+  EXPECT_EQ(rows->item(1, 1)->text(), "true");
+  auto* list = W<QListWidget>(&editor, "Room");
+  list->setCurrentRow(list->count() - 2);
+  ASSERT_EQ(list->currentItem()->text(), pages_record::kCameras);
+  EXPECT_EQ(rows->item(1, 1)->text(), "null");
+  EXPECT_EQ(rows->item(2, 1)->text(), "[1, \"x\"]");
+  editor.hide();
+  ts = nullptr;
+
+  // A typed address replaces a number with the text; the values beside it stay as they came.
+  auto* port = W<QTableWidget>(main.get(), "Port");
+  port->setCurrentCell(1, 1);
+  port->item(1, 1)->setText(QStringLiteral("1/2/3"));
+  const Ordered& on = main->Model.Devices["Этаж"]["Зал"]["Реле"]["INST"]["on"];
+  EXPECT_EQ(on.at("SET"), "1/2/3");
+  EXPECT_EQ(JsonText(on), R"({"SET": "1/2/3", "STATE": true, "OPT": [1, 2], "MIN": null, "MAX": 1000000000000000.0, )"
+                          R"("STEP": -0.0, "TYPE": "switch"})");
 }
 
 TEST_F(ProjectFiles, TheMarkerInAFreeTextDoesNotBreakTheFile) {

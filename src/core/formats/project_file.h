@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <optional>
+#include <string_view>
 
 #include "core/base/state.h"
 
@@ -14,11 +15,15 @@ namespace project_file {
 // Bounds on what opening reads: the file itself, and so its plaintext.
 inline constexpr qint64 kMaxFileSize = 256LL * 1024 * 1024;
 
+// Levels a value of a field may nest: a list of texts is one, a list of lists two.
+inline constexpr int kFieldDepth = 64;
+
 // Nesting of the two records (the top map is depth 1): project tree zones -> rooms -> devices
-// -> device record -> INST -> parameter record; pages record pages -> page -> field map. A text
-// nested deeper than its record's shape is refused as it is read.
-inline constexpr int kTreeDepth = 6;
-inline constexpr int kPagesDepth = 3;
+// -> device record -> INST -> parameter record, then a field's value; pages record pages ->
+// page -> field map, then a field's value. A text nested deeper than that is refused as it is
+// read, before anything is built.
+inline constexpr int kTreeDepth = 6 + kFieldDepth;
+inline constexpr int kPagesDepth = 3 + kFieldDepth;
 
 // Counts far above any building, so that a damaged or hostile record is refused before the
 // windows are filled from it.
@@ -58,12 +63,19 @@ void Save(const QString& path, const Fernet& cipher, const Ordered& devices, con
 // A plaintext handed over (moved in) lends its buffer to the picture store.
 Content Read(QByteArray plaintext);
 
-// Shape checks: throw Error naming what is wrong.
-// Project tree: zones -> rooms -> devices -> {CODE: text, INST: {name: {key: text}}}, at most
+// Shape checks: throw Error naming what is wrong. A field holds a value: a text, a number,
+// true, false, null or a list (of anything), nested at most kFieldDepth levels.
+// Project tree: zones -> rooms -> devices -> {CODE: text, INST: {name: {key: value}}}, at most
 // kMaxRooms rooms and kMaxDevices devices.
-void CheckTree(const Ordered& devices);
-// Pages record: page key -> page record whose values are texts or maps of texts.
-void CheckPages(const Ordered& ts);
+// Pages record: page key -> page record whose fields are values or maps of values.
+// `text` is the JSON the record was read from, looked at only when the record holds a number
+// read as a double: an integer past 64 bits is read as one, and is refused rather than
+// changed.
+void CheckTree(const Ordered& devices, std::string_view text = {});
+void CheckPages(const Ordered& ts, std::string_view text = {});
+
+// Throws Error when the JSON text holds an integer past 64 bits.
+void CheckWholeNumbers(std::string_view text);
 
 // Rewrites the fixed fields of the "+samsung_tv" and "+sonos" records of older versions.
 // Keeps the IP address an option already holds; passes over what is not shaped as a record.
