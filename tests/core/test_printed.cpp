@@ -3,11 +3,15 @@
 
 #include <QChar>
 #include <QStringList>
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <random>
 
 #include "core/formats/printed.h"
+#include "core/link/upload_message.h"
 #include "test_support.h"
 
 using testing_support::Python;
@@ -213,36 +217,80 @@ TEST(Printed, EveryAgreedCodePointAsPython) {
   ExpectSameAsPython(values);
 }
 
-TEST(Printed, RandomNestedRecordsAsPython) {
+// Random records that mix every kind a project file or a download may bring (texts, whole
+// and decimal numbers, true, false, null, lists of lists, maps): the printed text against
+// Python's repr, and the upload's printed map text against Python's str() of the same value
+// with the apostrophes swapped for double quotes.
+TEST(Printed, RandomNestedRecordsOfEveryKindAsPython) {
   const std::vector<char32_t> agreed = AgreedCodePoints(CandidateCodePoints());
-  std::mt19937 rng(99);
+  std::mt19937_64 rng(99);
   auto text = [&]() {
     std::string t;
-    const int len = static_cast<int>(rng() % 6);
-    for (int k = 0; k < len; ++k) {
-      const int r = static_cast<int>(rng() % 4);
-      t += r == 0 ? std::string(1, "'\"\\,:{}[] "[rng() % 10]) : Utf8(agreed[rng() % agreed.size()]);
-    }
+    for (int k = static_cast<int>(rng() % 6); k > 0; --k)
+      t += rng() % 4 == 0 ? std::string(1, "'\"\\,:{}[] "[rng() % 10]) : Utf8(agreed[rng() % agreed.size()]);
     return t;
   };
-  std::function<Ordered(int)> make = [&](int depth) -> Ordered {
-    const int r = static_cast<int>(rng() % (depth > 2 ? 2 : 5));
-    if (r == 0) return Ordered(text());
-    if (r == 1) return Ordered(static_cast<std::int64_t>(rng()) - 2147483648LL);
-    if (r == 2) {
-      Ordered list = Ordered::array();
-      for (int k = static_cast<int>(rng() % 4); k > 0; --k) list.push_back(make(depth + 1));
-      return list;
+  const double edges[] = {1e15, 1e16, 9999999999999998.0, 1e-4, 1e-5, 0.1, -0.0, 0.0, 5e-324, 1.7976931348623157e308,
+                          123456789012345.6, 2.5};
+  const auto decimal = [&]() {
+    if (rng() % 3 == 0) return edges[rng() % std::size(edges)];
+    for (;;) {
+      const std::uint64_t bits = rng();
+      double d;
+      std::memcpy(&d, &bits, sizeof d);
+      if (rng() % 2) d = std::ldexp(static_cast<double>(bits >> 11), static_cast<int>(rng() % 90) - 45);
+      if (std::isfinite(d)) return d;
     }
-    Ordered map = Ordered::object();
-    for (int k = static_cast<int>(rng() % 5); k > 0; --k) map[text()] = make(depth + 1);
-    return map;
+  };
+  const auto whole = [&]() -> Ordered {
+    switch (rng() % 4) {
+      case 0: return Ordered(std::numeric_limits<std::int64_t>::min());
+      case 1: return Ordered(std::numeric_limits<std::uint64_t>::max());
+      case 2: return Ordered(static_cast<std::int64_t>(rng()));
+      default: return Ordered(static_cast<std::int64_t>(rng() % 4294967296ULL) - 2147483648LL);
+    }
+  };
+  std::function<Ordered(int)> make = [&](int depth) -> Ordered {
+    switch (rng() % (depth > 3 ? 5 : 7)) {
+      case 0: return Ordered(text());
+      case 1: return whole();
+      case 2: return Ordered(decimal());
+      case 3: return rng() % 3 == 0 ? Ordered(nullptr) : Ordered(rng() % 2 == 0);
+      case 4: return Ordered(text());
+      case 5: {
+        Ordered list = Ordered::array();
+        for (int k = static_cast<int>(rng() % 4); k > 0; --k) list.push_back(make(depth + 1));
+        return list;
+      }
+      default: {
+        Ordered map = Ordered::object();
+        for (int k = static_cast<int>(rng() % 5); k > 0; --k) map[text()] = make(depth + 1);
+        return map;
+      }
+    }
   };
   std::vector<Ordered> values;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 400; ++i) {
     Ordered map = Ordered::object();
     for (int k = static_cast<int>(rng() % 6); k > 0; --k) map[text()] = make(1);
     values.push_back(map);
   }
+  // The plain kinds and lists of lists at the top of a field, as a parameter record holds them.
+  values.push_back(Ordered::parse(R"({"on": {"SET": 12, "STATE": true, "MIN": [1, [2, [3, []]]], "MAX": null,
+      "STEP": 1.5, "TYPE": false, "OPT": [{"it's": "say \"hi\""}, -0.0, 1e16, 1e15, 1e-05]}})"));
   ExpectSameAsPython(values);
+
+  QList<QByteArray> lines;
+  for (const Ordered& v : values) lines << "U " + QByteArray::fromStdString(v.dump(-1, ' ', true));
+  const QList<QByteArray> answers = AskPython(lines);
+  ASSERT_EQ(answers.size(), static_cast<int>(values.size()));
+  int mismatches = 0;
+  for (std::size_t i = 0; i < values.size() && mismatches < 10; ++i) {
+    const QByteArray ours = upload_message::PrintedMapText(values[i]);
+    const QByteArray python = QByteArray::fromHex(answers[static_cast<int>(i)]);
+    if (ours == python) continue;
+    ++mismatches;
+    ADD_FAILURE() << "record " << values[i].dump(-1, ' ', true) << "\n ours:   " << ours.toStdString()
+                  << "\n python: " << python.toStdString();
+  }
 }

@@ -8,6 +8,6 @@
 #include "core/base/state.h"
 
 // Maps in insertion order, lists, texts and whole numbers (UTF-8 in and out).
-// Booleans, null and fractional numbers, which the library never holds, print as
-// Python would print True, False, None and a float.
+// Booleans, null and fractional numbers, which the library never holds and a project
+// file or a download may bring, print as Python prints True, False, None and a float.
 std::string Printed(const Ordered& value);
