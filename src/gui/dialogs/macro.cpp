@@ -13,7 +13,6 @@
 #include "gui/app/appearance.h"
 #include "gui/app/cells.h"
 #include "gui/app/instances.h"
-#include "gui/files/proj.h"
 #include "gui/main/address_menu.h"
 #include "gui/main/main_window.h"
 

@@ -8,9 +8,6 @@
 #include "core/base/trace.h"
 #include "core/formats/esf_reader.h"
 #include "gui/app/instances.h"
-#include "gui/dialogs/kelv.h"
-#include "gui/dialogs/macro.h"
-#include "gui/dialogs/rgb.h"
 #include "gui/files/first_cell.h"
 #include "gui/main/main_window.h"
 

@@ -7,7 +7,6 @@
 
 #include "core/base/trace.h"
 #include "gui/app/instances.h"
-#include "gui/dialogs/macro.h"
 #include "gui/files/first_cell.h"
 #include "gui/main/main_window.h"
 

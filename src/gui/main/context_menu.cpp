@@ -7,7 +7,6 @@
 
 #include "core/base/trace.h"
 #include "gui/app/instances.h"
-#include "gui/files/esf.h"
 #include "gui/main/address_menu.h"
 #include "gui/main/main_window.h"
 
