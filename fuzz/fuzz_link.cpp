@@ -75,9 +75,9 @@ Program& TheProgram() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   Program& p = TheProgram();
-  p.main->Model.Devices = Ordered::parse(R"({"Z": {"R": {"D": {"CODE": "L", "INST": {}}}}})");
-  p.main->Model.Ts = Ordered::object();
-  p.main->Model.Pics.clear();
+  PROJECT.Devices = Ordered::parse(R"({"Z": {"R": {"D": {"CODE": "L", "INST": {}}}}})");
+  PROJECT.Ts = Ordered::object();
+  PROJECT.Pics.clear();
 
   const int piece = 1 + data[0] * 37;
   const fuzz::SocketPair pair;

@@ -196,9 +196,9 @@ class MainFixture : public ::testing::Test {
 
   // Adds rooms to a zone and makes the first one current.
   void Rooms(const QString& zone, const QStringList& rooms) {
-    for (const QString& r : rooms) M().Model.Devices[S(zone)][S(r)] = Ordered::object();
-    M().Model.Station_Cur = zone;
-    M().Model.Room_Cur = rooms.first();
+    for (const QString& r : rooms) PROJECT.Devices[S(zone)][S(r)] = Ordered::object();
+    PROJECT.Station_Cur = zone;
+    PROJECT.Room_Cur = rooms.first();
     M().Show();
   }
   // Selects a device type by its name in the type list.
@@ -212,13 +212,13 @@ class MainFixture : public ::testing::Test {
     PickType(type);
     M().Device_Add();
     CloseEditors();
-    return M().Model.Device_Cur.value_or(QString());
+    return PROJECT.Device_Cur.value_or(QString());
   }
   // Ends the name editor that creation opens, without committing a new name.
   void CloseEditors() {
     if (QWidget* editor = OpenEditor(List("Device"))) QTest::keyClick(editor, Qt::Key_Escape);
   }
-  const Ordered& Room(const QString& zone, const QString& room) { return M().Model.Devices.at(S(zone)).at(S(room)); }
+  const Ordered& Room(const QString& zone, const QString& room) { return PROJECT.Devices.at(S(zone)).at(S(room)); }
 
   std::unique_ptr<BoxWatcher> boxes_;
   std::unique_ptr<Main> main_;
@@ -239,7 +239,7 @@ class PortFixture : public MainFixture {
     return -1;
   }
   Ordered& Param(const QString& param) {
-    return M().Model.Devices[S(M().Model.Station_Cur)][S(*M().Model.Room_Cur)][S(*M().Model.Device_Cur)]["INST"][S(param)];
+    return PROJECT.Devices[S(PROJECT.Station_Cur)][S(*PROJECT.Room_Cur)][S(*PROJECT.Device_Cur)]["INST"][S(param)];
   }
   // Sets fields of a parameter record and redraws, as a starting state.
   void Given(const QString& param, std::initializer_list<std::pair<const char*, const char*>> fields) {

@@ -141,7 +141,7 @@ class LinkTest : public ::testing::Test {
 
   QStringList Zones() const {
     QStringList z;
-    for (auto it = main->Model.Devices.begin(); it != main->Model.Devices.end(); ++it) z.append(Q(it.key()));
+    for (auto it = PROJECT.Devices.begin(); it != PROJECT.Devices.end(); ++it) z.append(Q(it.key()));
     return z;
   }
 

@@ -125,7 +125,7 @@ class MainTest : public ::testing::Test {
     for (auto it = map.begin(); it != map.end(); ++it) keys << Q(it.key());
     return keys;
   }
-  Ordered& Zone(const char* zone) { return M().Model.Devices[zone]; }
+  Ordered& Zone(const char* zone) { return PROJECT.Devices[zone]; }
 
   // A project: Zone1 with rooms A (relay r1, light l1) and B (empty), Zone2 with room C.
   void Sample() {

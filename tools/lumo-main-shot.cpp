@@ -46,9 +46,9 @@ int main(int argc, char** argv) {
     int next = 0;
     for (const auto& zone : rooms)
       for (const QString& room : zone.second) {
-        main.Model.Devices[S(zone.first)][S(room)] = Ordered::object();
-        main.Model.Station_Cur = zone.first;
-        main.Model.Room_Cur = room;
+        PROJECT.Devices[S(zone.first)][S(room)] = Ordered::object();
+        PROJECT.Station_Cur = zone.first;
+        PROJECT.Room_Cur = room;
         main.Show();
         for (int i = 0; i < 3; ++i) {
           auto found = W<QListWidget>(&main, "Device_Type")->findItems(types[next++ % types.size()], Qt::MatchExactly);
@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
           if (QListWidget* list = W<QListWidget>(&main, "Device")) list->closePersistentEditor(list->currentItem());
         }
       }
-    main.Model.Station_Cur = "Zone1";
-    main.Model.Room_Cur = QStringLiteral("Гостиная");
-    main.Model.Device_Cur = QStringLiteral("Dimmer");  // a device with several parameters
+    PROJECT.Station_Cur = "Zone1";
+    PROJECT.Room_Cur = QStringLiteral("Гостиная");
+    PROJECT.Device_Cur = QStringLiteral("Dimmer");  // a device with several parameters
     main.Show();
     main.Device_List_Fill();
     main.Device_Type_Click();

@@ -52,7 +52,7 @@ TEST_F(ContextMenu, WhichMenusOpen) {
   EXPECT_EQ(RightClick(W<QWidget>(&M(), "Open")), QStringList());
 
   Sample();
-  M().Model.Room_Cur = "A";
+  PROJECT.Room_Cur = "A";
   M().Show();
   EXPECT_EQ(RightClick(List("Room")), QStringList({"Добавить|Удалить"}));
   EXPECT_EQ(RightClick(List("Device")), QStringList({"Удалить"}));
@@ -86,7 +86,7 @@ TEST_F(ContextMenu, EdgesOfTheAreas) {
 
 TEST_F(ContextMenu, NoZoneNoMenu) {
   Make();
-  M().Model.Devices = Ordered::object();
+  PROJECT.Devices = Ordered::object();
   M().Show();
   testing::internal::CaptureStdout();
   EXPECT_EQ(RightClick(List("Station")), QStringList());
@@ -102,21 +102,21 @@ TEST_F(ContextMenu, SelectionChecksRunFirst) {
     const QSignalBlocker quiet(List("Station"));
     List("Station")->setCurrentRow(1);
   }
-  ASSERT_EQ(M().Model.Station_Cur, "Zone1");
+  ASSERT_EQ(PROJECT.Station_Cur, "Zone1");
   RightClick(W<QWidget>(&M(), "Open"));
-  EXPECT_EQ(M().Model.Station_Cur, "Zone2");
-  EXPECT_EQ(M().Model.Room_Cur, QString("C"));
+  EXPECT_EQ(PROJECT.Station_Cur, "Zone2");
+  EXPECT_EQ(PROJECT.Room_Cur, QString("C"));
 }
 
 TEST_F(ContextMenu, DismissChangesNothing) {
   Make();
   Sample();
-  const Ordered before = M().Model.Devices;
+  const Ordered before = PROJECT.Devices;
   QListWidgetItem* first = List("Station")->item(0);
   EXPECT_EQ(RightClick(List("Station"), {""}), QStringList({kZoneMenu}));
   EXPECT_EQ(RightClick(List("Room"), {""}).size(), 1);
   EXPECT_EQ(RightClick(List("Device"), {""}).size(), 1);
-  EXPECT_EQ(M().Model.Devices, before);
+  EXPECT_EQ(PROJECT.Devices, before);
   EXPECT_EQ(List("Station")->item(0), first);  // not redrawn
 }
 
@@ -125,7 +125,7 @@ TEST_F(ContextMenu, ClearTheZone) {
   Sample();
   RightClick(List("Station"), {"Очистить"});
   EXPECT_TRUE(Zone("Zone1").is_object() && Zone("Zone1").empty());
-  EXPECT_EQ(Keys(M().Model.Devices).size(), 5);
+  EXPECT_EQ(Keys(PROJECT.Devices).size(), 5);
   EXPECT_EQ(Current(List("Station")), "Zone1");
   EXPECT_EQ(List("Room")->count(), 0);
   EXPECT_EQ(List("Device")->count(), 0);
@@ -156,8 +156,8 @@ TEST_F(ContextMenu, CopyAllRoomsOfTheOtherZones) {
   // The copies share nothing with their sources.
   Zone("Zone1")["A"]["a1"]["INST"]["on"]["SET"] = "9/9/9";
   EXPECT_EQ(Zone("Zone2")["A"]["a1"]["INST"]["on"]["SET"], zone2["A"]["a1"]["INST"]["on"]["SET"]);
-  M().Model.Station_Cur = "Zone1";
-  M().Model.Room_Cur = "A";
+  PROJECT.Station_Cur = "Zone1";
+  PROJECT.Room_Cur = "A";
   M().Show();
   M().Room_Del();
   EXPECT_TRUE(Zone("Zone2").contains("A"));
@@ -171,8 +171,8 @@ TEST_F(ContextMenu, CopyAllRoomsOfTheOtherZones) {
 TEST_F(ContextMenu, RoomDeviceAndTypeEntries) {
   Make();
   Sample();
-  M().Model.Room_Cur = "A";
-  M().Model.Device_Cur = "r1";
+  PROJECT.Room_Cur = "A";
+  PROJECT.Device_Cur = "r1";
   M().Show();
   RightClick(List("Device"), {"Удалить"});
   EXPECT_EQ(Keys(Zone("Zone1")["A"]), QStringList({"l1"}));
@@ -257,17 +257,17 @@ TEST_F(ContextMenu, PortEntriesWithoutAddresses) {
 // A zone named by the empty text: both zone entries change and redraw nothing.
 TEST_F(ContextMenu, ZoneEntriesWithAnEmptyZoneName) {
   Make();
-  M().Model.Devices = Ordered::object();
-  M().Model.Devices[""]["A"]["d"] = Device("relay", {"on"});
-  M().Model.Devices["Other"]["B"]["e"] = Device("relay", {"on"});
-  M().Model.Station_Cur = "";
+  PROJECT.Devices = Ordered::object();
+  PROJECT.Devices[""]["A"]["d"] = Device("relay", {"on"});
+  PROJECT.Devices["Other"]["B"]["e"] = Device("relay", {"on"});
+  PROJECT.Station_Cur = "";
   M().Show();
   ASSERT_EQ(Current(List("Station")), "");
-  const Ordered before = M().Model.Devices;
+  const Ordered before = PROJECT.Devices;
   for (const char* entry : {"Очистить", "Скопировать все устройства"}) {
     QListWidgetItem* first = List("Station")->item(0);
     EXPECT_EQ(RightClick(List("Station"), {entry}), QStringList({kZoneMenu})) << entry;
-    EXPECT_EQ(M().Model.Devices, before) << entry;
+    EXPECT_EQ(PROJECT.Devices, before) << entry;
     EXPECT_EQ(List("Station")->item(0), first) << entry;  // not redrawn
   }
 }

@@ -119,7 +119,7 @@ TEST_F(LinkTest, ConnectThenIdentityWithItsOptionalFields) {
   QJsonArray connects;
   for (const Case& c : cases) connects.append(QJsonArray{Send(c.id)});
   StartPeer(Script({{"connects", connects}}));
-  main->Model.Devices["Zone1"]["Bad"] = Ordered::object();
+  PROJECT.Devices["Zone1"]["Bad"] = Ordered::object();
 
   int n = 0;
   for (const Case& c : cases) {
@@ -183,9 +183,9 @@ TEST_F(LinkTest, DownloadReplacesTreePagesAndPicturesTogether) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartPeer(Script({{"on_message", QJsonObject{{"DL", QJsonArray{Send(c.reply)}}}}}));
-    main->Model.Devices = Ordered::parse(R"({"Old": {"R": {}}})");
-    main->Model.Ts = Ordered::parse(R"({"Old.R": {"NAME": "R", "VIS": "yes", "DEV": {}}})");
-    main->Model.Pics = "old";
+    PROJECT.Devices = Ordered::parse(R"({"Old": {"R": {}}})");
+    PROJECT.Ts = Ordered::parse(R"({"Old.R": {"NAME": "R", "VIS": "yes", "DEV": {}}})");
+    PROJECT.Pics = "old";
     ConnectTo(ip);
     ASSERT_TRUE(uploader->Linked());
     main->Dl_Clicked();
@@ -194,16 +194,16 @@ TEST_F(LinkTest, DownloadReplacesTreePagesAndPicturesTogether) {
     EXPECT_EQ(Received()[0], "DL");
     if (c.applied) {
       ASSERT_TRUE(WaitUntil([&] { return Status() == QStringLiteral("Скачано с устройства"); }, 10000));
-      EXPECT_EQ(main->Model.Devices, Ordered::parse(tree));
+      EXPECT_EQ(PROJECT.Devices, Ordered::parse(tree));
       EXPECT_EQ(Zones(), (QStringList{"Этаж", "Zone2"}));
-      EXPECT_EQ(main->Model.Ts, Ordered::parse(c.pages));
-      EXPECT_EQ(main->Model.Pics, c.pics);
-      EXPECT_EQ(main->Model.Station_Cur, "Этаж");
+      EXPECT_EQ(PROJECT.Ts, Ordered::parse(c.pages));
+      EXPECT_EQ(PROJECT.Pics, c.pics);
+      EXPECT_EQ(PROJECT.Station_Cur, "Этаж");
     } else {
       QTest::qWait(500);
       EXPECT_EQ(Status(), QStringLiteral("Скачиваю..."));
       EXPECT_EQ(Zones(), QStringList{"Old"});
-      EXPECT_EQ(main->Model.Pics, "old");
+      EXPECT_EQ(PROJECT.Pics, "old");
       EXPECT_TRUE(uploader->Linked());
     }
     uploader->Close();
@@ -237,23 +237,23 @@ TEST_F(LinkTest, DownloadOfValuesOfOtherKindsIsKeptAndUploadsAsPythonPrintsThem)
   ASSERT_TRUE(uploader->Linked());
   main->Dl_Clicked();
   ASSERT_TRUE(WaitUntil([&] { return Status() == QStringLiteral("Скачано с устройства"); }, 10000));
-  EXPECT_EQ(JsonText(main->Model.Devices), tree.toStdString());
-  EXPECT_EQ(JsonText(main->Model.Ts), pagesJson.toStdString());
-  EXPECT_EQ(project_file::Plaintext(main->Model.Devices, main->Model.Ts, main->Model.Pics),
+  EXPECT_EQ(JsonText(PROJECT.Devices), tree.toStdString());
+  EXPECT_EQ(JsonText(PROJECT.Ts), pagesJson.toStdString());
+  EXPECT_EQ(project_file::Plaintext(PROJECT.Devices, PROJECT.Ts, PROJECT.Pics),
             "{FILE_VER3}" + tree + "{FILE_VER3}" + pagesJson + "{FILE_VER3}");
 
   Line("Pass")->setText("Geheim12");
   main->Up_Clicked();
   ASSERT_TRUE(WaitForReceived(2));
   // The reconciled pages keep what the download brought.
-  EXPECT_EQ(main->Model.Ts["Этаж.Кухня"]["NAME"], 12);
-  EXPECT_EQ(main->Model.Ts["Этаж.Кухня"]["DEV"]["Lamp"], true);
-  EXPECT_EQ(main->Model.Ts["Избранное"]["VIS"], false);
-  EXPECT_EQ(main->Model.Ts["Камеры"], Ordered::parse(R"({"1": [1, 2], "2": null})"));
+  EXPECT_EQ(PROJECT.Ts["Этаж.Кухня"]["NAME"], 12);
+  EXPECT_EQ(PROJECT.Ts["Этаж.Кухня"]["DEV"]["Lamp"], true);
+  EXPECT_EQ(PROJECT.Ts["Избранное"]["VIS"], false);
+  EXPECT_EQ(PROJECT.Ts["Камеры"], Ordered::parse(R"({"1": [1, 2], "2": null})"));
   const QList<QByteArray> up = link_message::Fields(Received()[1]);
   ASSERT_EQ(up.size(), 6);
   EXPECT_EQ(up[3], printed(Ordered::parse(tree.toStdString())));
-  EXPECT_EQ(up[4], printed(main->Model.Ts));
+  EXPECT_EQ(up[4], printed(PROJECT.Ts));
   EXPECT_TRUE(up[3].contains(R"("STATE": [1, [2.5, None]], "MIN": -3, "MAX": 1e+16, "STEP": False, "OPT": "it"s")"))
       << up[3].toStdString();
 }

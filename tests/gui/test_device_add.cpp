@@ -48,15 +48,15 @@ TEST_F(DeviceAdd, NamesFollowTheTypeAndTheFirstFreeNumber) {
             QStringList({"Relay2", "Relay2 1", "Relay2 2", "Player", "Dim.v2", "Thermolong"}));
 
   // The first free number wins, not the one after the highest.
-  M().Model.Devices["Zone1"]["Kitchen"].erase("Relay2 1");
+  PROJECT.Devices["Zone1"]["Kitchen"].erase("Relay2 1");
   M().Show();
   EXPECT_EQ(Add("Relay_2 канала"), "Relay2 1");
-  M().Model.Devices["Zone1"]["Kitchen"].erase("Relay2");
+  PROJECT.Devices["Zone1"]["Kitchen"].erase("Relay2");
   M().Show();
   EXPECT_EQ(Add("Relay_2 канала"), "Relay2");
 
   // Names are unique within a room only.
-  M().Model.Room_Cur = QStringLiteral("Hall");
+  PROJECT.Room_Cur = QStringLiteral("Hall");
   M().Show();
   EXPECT_EQ(Add("Relay_2 канала"), "Relay2");
   EXPECT_TRUE(Room("Zone1", "Hall").contains("Relay2"));
@@ -64,20 +64,20 @@ TEST_F(DeviceAdd, NamesFollowTheTypeAndTheFirstFreeNumber) {
 
 TEST_F(DeviceAdd, ARoomWithEveryNumberTakenGetsNothing) {
   Rooms("Zone1", {"Full"});
-  Ordered& room = M().Model.Devices["Zone1"]["Full"];
+  Ordered& room = PROJECT.Devices["Zone1"]["Full"];
   room["Relay2"] = Ordered{{"INST", Ordered::object()}, {"CODE", "relay"}};
   for (int n = 1; n <= 999; ++n) room[S(QStringLiteral("Relay2 %1").arg(n))] = room["Relay2"];
-  M().Model.Device_Cur = QStringLiteral("Relay2 5");
+  PROJECT.Device_Cur = QStringLiteral("Relay2 5");
   M().Show();
   const size_t before = room.size();
   TakeBoxes();
   PickType("Relay_2 канала");
   M().Device_Add();
-  EXPECT_EQ(M().Model.Devices["Zone1"]["Full"].size(), before);
-  EXPECT_EQ(M().Model.Device_Cur.value_or(QString()), "Relay2 5");
+  EXPECT_EQ(PROJECT.Devices["Zone1"]["Full"].size(), before);
+  EXPECT_EQ(PROJECT.Device_Cur.value_or(QString()), "Relay2 5");
   EXPECT_TRUE(TakeBoxes().empty());
   // 998 taken and one gap: the gap is used.
-  M().Model.Devices["Zone1"]["Full"].erase("Relay2 998");
+  PROJECT.Devices["Zone1"]["Full"].erase("Relay2 998");
   M().Show();
   EXPECT_EQ(Add("Relay_2 канала"), "Relay2 998");
 }
@@ -94,16 +94,16 @@ TEST_F(DeviceAdd, RefusalsShowTheirMessageBoxAndAddNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.options) + " with " + std::to_string(c.devices));
-    M().Model.Devices = Ordered::object();
-    M().Model.Devices["Zone1"]["A"] = Ordered::object();
-    M().Model.Devices["Zone1"]["B"] = Ordered::object();
-    M().Model.Devices["Zone2"]["C"] = Ordered::object();
+    PROJECT.Devices = Ordered::object();
+    PROJECT.Devices["Zone1"]["A"] = Ordered::object();
+    PROJECT.Devices["Zone1"]["B"] = Ordered::object();
+    PROJECT.Devices["Zone2"]["C"] = Ordered::object();
     const char* rooms[3][2] = {{"Zone1", "A"}, {"Zone1", "B"}, {"Zone2", "C"}};
     for (int i = 0; i < c.devices; ++i)
-      M().Model.Devices[rooms[i % 3][0]][rooms[i % 3][1]][S(QStringLiteral("d%1").arg(i))] =
+      PROJECT.Devices[rooms[i % 3][0]][rooms[i % 3][1]][S(QStringLiteral("d%1").arg(i))] =
           Ordered{{"INST", Ordered::object()}, {"CODE", "relay"}};
-    M().Model.Station_Cur = QStringLiteral("Zone1");
-    M().Model.Room_Cur = QStringLiteral("B");
+    PROJECT.Station_Cur = QStringLiteral("Zone1");
+    PROJECT.Room_Cur = QStringLiteral("B");
     M().Show();
     OPTIONS = QString::fromLatin1(c.options);
     TakeBoxes();
@@ -207,7 +207,7 @@ TEST_F(DeviceAdd, AMissingTemplateLeavesNoHalfBuiltDevice) {
   PickType("Broken");
   M().Device_Add();
   EXPECT_EQ(Keys(Room("Zone1", "Kitchen")), QStringList({"Relay2"}));
-  EXPECT_EQ(M().Model.Device_Cur.value_or(QString()), "Relay2");
+  EXPECT_EQ(PROJECT.Device_Cur.value_or(QString()), "Relay2");
   EXPECT_TRUE(TakeBoxes().empty());
 }
 
@@ -247,10 +247,10 @@ class MakeUp : public MainFixture {
   QString AddWith(const QString& type, std::vector<std::function<void()>> steps) {
     int seenOpen = 0;
     bool treeHeldIt = false;
-    const size_t before = Room(M().Model.Station_Cur, *M().Model.Room_Cur).size();
+    const size_t before = Room(PROJECT.Station_Cur, *PROJECT.Room_Cur).size();
     steps.insert(steps.begin(), [&] {
       seenOpen = tms->isVisible() && tms->Active;
-      treeHeldIt = Room(M().Model.Station_Cur, *M().Model.Room_Cur).size() != before;
+      treeHeldIt = Room(PROJECT.Station_Cur, *PROJECT.Room_Cur).size() != before;
     });
     // One step per tick, while creation waits inside Device_Add.
     size_t next = 0;
@@ -268,7 +268,7 @@ class MakeUp : public MainFixture {
     EXPECT_FALSE(treeHeldIt) << "a half-built record stood in the tree";
     EXPECT_FALSE(tms->Active);
     EXPECT_FALSE(tms->isVisible());
-    return M().Model.Device_Cur.value_or(QString());
+    return PROJECT.Device_Cur.value_or(QString());
   }
   static void CloseButton() { QTest::mouseClick(W<QPushButton>(tms, "Close"), Qt::LeftButton, {}, QPoint()); }
 };
@@ -369,15 +369,15 @@ TEST_F(MakeUp, AHiddenDialogEndsTheWait) {
 // arriving) does not send the new device elsewhere or open another device's name.
 TEST_F(MakeUp, TheNewDeviceIsCurrentInItsRoomAfterTheWait) {
   Rooms("Zone1", {"Kitchen", "Hall"});
-  M().Model.Devices["Zone1"]["Hall"]["Lamp"] = Ordered{{"INST", Ordered::object()}, {"CODE", "relay"}};
+  PROJECT.Devices["Zone1"]["Hall"]["Lamp"] = Ordered{{"INST", Ordered::object()}, {"CODE", "relay"}};
   AddWith("Conditioner", {[this] {
-    M().Model.Room_Cur = QStringLiteral("Hall");
+    PROJECT.Room_Cur = QStringLiteral("Hall");
     M().Show();
   }, CloseButton});
   EXPECT_TRUE(Room("Zone1", "Kitchen").contains("Conditioner"));
   EXPECT_EQ(Room("Zone1", "Hall").size(), 1u);
-  EXPECT_EQ(M().Model.Room_Cur.value_or(QString()), "Kitchen");
-  EXPECT_EQ(M().Model.Device_Cur.value_or(QString()), "Conditioner");
+  EXPECT_EQ(PROJECT.Room_Cur.value_or(QString()), "Kitchen");
+  EXPECT_EQ(PROJECT.Device_Cur.value_or(QString()), "Conditioner");
   ASSERT_NE(List("Device")->currentItem(), nullptr);
   EXPECT_EQ(List("Device")->currentItem()->text(), "Conditioner");
 }

@@ -21,7 +21,7 @@ class IpmDialog : public option_fixture::SampleDevices {
     player = Add(QStringLiteral("+Sonos Плеер"));  // kind "ip"
   }
   void Use(const QString& device) {
-    M().Model.Device_Cur = device;
+    PROJECT.Device_Cur = device;
     M().Show();
   }
   void TypeCell(int row, const QString& text, bool commit = true) { Type(ipm, row, 1, text, false, commit); }
@@ -220,7 +220,7 @@ TEST_F(IpmDialog, CloseStoresIntoTheOpenedDeviceOrLetsGo) {
 
   OpenFromPort("on");
   TypeCell(0, "10.2.2.2");
-  M().Model.Devices[S(M().Model.Station_Cur)][S(*M().Model.Room_Cur)].erase(S(tv));
+  PROJECT.Devices[S(PROJECT.Station_Cur)][S(*PROJECT.Room_Cur)].erase(S(tv));
   Use(player);
   EXPECT_TRUE(HasTrace(Traced([&] { PressClose(ipm); })));
   EXPECT_FALSE(ipm->isVisible());
@@ -278,7 +278,7 @@ TEST_F(IpmDialog, ASavedProjectKeepsTheDialogValues) {
       {tv, "on", "ipm|192.168.001.020,AA:bb:0c:1d:2e:3f"},
       {player, "on", "ip|10.0.0.7"},
   };
-  const Ordered& room = Room(M().Model.Station_Cur, *M().Model.Room_Cur);
+  const Ordered& room = Room(PROJECT.Station_Cur, *PROJECT.Room_Cur);
   for (const Stored& s : stored)
     EXPECT_EQ(Q(room.at(S(s.device)).at("INST").at(S(s.param)).at("OPT").get<std::string>()), s.opt);
 
@@ -290,14 +290,14 @@ TEST_F(IpmDialog, ASavedProjectKeepsTheDialogValues) {
                                          {QStringLiteral("read"), key}, file.readAll());
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const Ordered report = Ordered::parse(r.out.toStdString());
-  const Ordered& read = report.at("devices").at(S(M().Model.Station_Cur)).at(S(*M().Model.Room_Cur));
+  const Ordered& read = report.at("devices").at(S(PROJECT.Station_Cur)).at(S(*PROJECT.Room_Cur));
   for (const Stored& s : stored)
     EXPECT_EQ(Q(read.at(S(s.device)).at("INST").at(S(s.param)).at("OPT").get<std::string>()), s.opt);
 
-  M().Model.Devices = Ordered::object();
+  PROJECT.Devices = Ordered::object();
   M().Show();
   M().Open_Clicked();
-  M().Model.Room_Cur = QStringLiteral("Kitchen");
+  PROJECT.Room_Cur = QStringLiteral("Kitchen");
   Use(conditioner);
   OpenFromPort("thermostat");
   EXPECT_EQ(Column(mode, 1, 1, 6), QStringList({"0", " 17", "1", "14", "2", ""}));

@@ -17,15 +17,15 @@ QByteArray Nested(int depth) { return QByteArray(depth, '[') + QByteArray(depth,
 class LinkBoundsTest : public LinkTest {
  protected:
   void SetOld() {
-    main->Model.Devices = Ordered::parse(R"({"Old": {"R": {"D": {"CODE": "L", "INST": {}}}}})");
-    main->Model.Ts = Ordered::parse(R"({"Old.R": {"NAME": "R", "VIS": "yes", "DEV": {"D": "yes"}}})");
-    main->Model.Pics = "old";
+    PROJECT.Devices = Ordered::parse(R"({"Old": {"R": {"D": {"CODE": "L", "INST": {}}}}})");
+    PROJECT.Ts = Ordered::parse(R"({"Old.R": {"NAME": "R", "VIS": "yes", "DEV": {"D": "yes"}}})");
+    PROJECT.Pics = "old";
     Line("Controller")->setText("before");
   }
   void ExpectOld() {
     EXPECT_EQ(Zones(), QStringList{"Old"});
-    EXPECT_EQ(main->Model.Ts.size(), 1u);
-    EXPECT_EQ(main->Model.Pics, "old");
+    EXPECT_EQ(PROJECT.Ts.size(), 1u);
+    EXPECT_EQ(PROJECT.Pics, "old");
     EXPECT_EQ(Line("Controller")->text(), "before");
   }
   qint64 Apply(const QByteArray& plaintext) {

@@ -66,7 +66,7 @@ class MacroEditor : public FilesTest {
     macro = editor.get();
     esf = esfPicker.get();
     proj = projPicker.get();
-    main->Model.Devices = Ordered::parse(R"({
+    PROJECT.Devices = Ordered::parse(R"({
       "Zone1": {
         "Kitchen": {
           "Lamp": {"CODE": "macro", "INST": {"on": {"SET": "1/1/1", "STATE": "1/1/2", "MIN": "", "MAX": "",
@@ -98,12 +98,12 @@ class MacroEditor : public FilesTest {
   std::vector<QMainWindow*> Windows() { return {editor.get(), esfPicker.get(), projPicker.get()}; }
 
   void Select(const char* room, const char* device) {
-    main->Model.Station_Cur = QStringLiteral("Zone1");
-    main->Model.Room_Cur = QString::fromUtf8(room);
-    main->Model.Device_Cur = QString::fromUtf8(device);
+    PROJECT.Station_Cur = QStringLiteral("Zone1");
+    PROJECT.Room_Cur = QString::fromUtf8(room);
+    PROJECT.Device_Cur = QString::fromUtf8(device);
     main->Show();
   }
-  Ordered& On(const char* room, const char* device) { return main->Model.Devices["Zone1"][room][device]["INST"]["on"]; }
+  Ordered& On(const char* room, const char* device) { return PROJECT.Devices["Zone1"][room][device]["INST"]["on"]; }
   std::string Stored(const char* device = "Scene") { return On("Kitchen", device)["OPT"].get<std::string>(); }
 
   // Opens the editor as the installer does: a click on the option cell of the row "on".
@@ -377,7 +377,7 @@ TEST_F(MacroEditor, AFailedOpeningDrawsEmptyRowsAndNeverWritesAnotherString) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
     Select(c.room, c.device);
-    Ordered& param = main->Model.Devices["Zone1"][c.room][c.device]["INST"][c.param];
+    Ordered& param = PROJECT.Devices["Zone1"][c.room][c.device]["INST"][c.param];
     param["OPT"] = c.option;
     testing::internal::CaptureStdout();
     editor->Init();
@@ -391,13 +391,13 @@ TEST_F(MacroEditor, AFailedOpeningDrawsEmptyRowsAndNeverWritesAnotherString) {
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Traceback"), std::string::npos);
     EXPECT_FALSE(editor->isVisible()) << "Close lets the installer out";
     EXPECT_EQ(param["OPT"].get<std::string>(), c.option);
-    EXPECT_FALSE(main->Model.Devices["Zone1"][c.room][c.device]["INST"].contains("on") && std::string(c.param) != "on");
+    EXPECT_FALSE(PROJECT.Devices["Zone1"][c.room][c.device]["INST"].contains("on") && std::string(c.param) != "on");
   }
   EXPECT_EQ(Stored(), "macro|1/1/1:1:bit,1/1/2:128:byte|tail");
 }
 
 TEST_F(MacroEditor, ABrokenRecordStopsTheDrawingAndTheStoredMacroStaysWhole) {
-  main->Model.Devices["Zone1"]["Kitchen"]["Broken"] = Ordered::parse(R"({"CODE": "macro"})");
+  PROJECT.Devices["Zone1"]["Kitchen"]["Broken"] = Ordered::parse(R"({"CODE": "macro"})");
   On("Kitchen", "Scene")["OPT"] = "macro|9/1/1:1:bit,1/1/2:128:byte|tail";
   testing::internal::CaptureStdout();
   OpenFromPortTable();
@@ -414,5 +414,5 @@ TEST_F(MacroEditor, ABrokenRecordStopsTheDrawingAndTheStoredMacroStaysWhole) {
   EXPECT_FALSE(editor->isVisible());
   EXPECT_EQ(Stored(), "macro|9/1/1:1:bit,1/1/2:128:byte|tail");
   EXPECT_FALSE(editor->Changing);
-  EXPECT_FALSE(main->Model.Devices["Zone1"]["Kitchen"]["Broken"].contains("INST")) << "no record is made by a lookup";
+  EXPECT_FALSE(PROJECT.Devices["Zone1"]["Kitchen"]["Broken"].contains("INST")) << "no record is made by a lookup";
 }

@@ -72,9 +72,9 @@ TEST_F(MainLayout, AddressesAndTypeNamesShowWholeAtBothScales) {
   EXPECT_LE(m.height(), 720);
 
   // A device whose first parameter holds a full group address in SET and STATE, typed in.
-  m.Model.Devices[S(QStringLiteral("Zone1"))][S(QStringLiteral("Гостиная"))] = Ordered::object();
-  m.Model.Station_Cur = QStringLiteral("Zone1");
-  m.Model.Room_Cur = QStringLiteral("Гостиная");
+  PROJECT.Devices[S(QStringLiteral("Zone1"))][S(QStringLiteral("Гостиная"))] = Ordered::object();
+  PROJECT.Station_Cur = QStringLiteral("Zone1");
+  PROJECT.Room_Cur = QStringLiteral("Гостиная");
   m.Show();
   auto* types = W<QListWidget>(&m, "Device_Type");
   const auto found = types->findItems(QStringLiteral("Dimmer Диммер"), Qt::MatchExactly);

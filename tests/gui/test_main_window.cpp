@@ -27,19 +27,19 @@ std::string Captured(const std::function<void()>& run) {
 TEST_F(MainTest, StateAfterSetUp) {
   std::string out = Captured([&] { Make(); });
   EXPECT_EQ(out, "");  // no stored address, an existing folder: nothing to report
-  EXPECT_EQ(Keys(M().Model.Devices), QStringList({"Zone1", "Zone2", "Zone3", "Zone4", "Zone5"}));
-  for (auto it = M().Model.Devices.begin(); it != M().Model.Devices.end(); ++it) EXPECT_TRUE(it.value().empty());
+  EXPECT_EQ(Keys(PROJECT.Devices), QStringList({"Zone1", "Zone2", "Zone3", "Zone4", "Zone5"}));
+  for (auto it = PROJECT.Devices.begin(); it != PROJECT.Devices.end(); ++it) EXPECT_TRUE(it.value().empty());
   // Five distinct maps: a room of one zone is in no other.
   Zone("Zone2")["X"] = Ordered::object();
   EXPECT_TRUE(Zone("Zone1").empty());
-  EXPECT_EQ(M().Model.Station_Cur, "Zone1");
-  EXPECT_FALSE(M().Model.Room_Cur.has_value());
-  EXPECT_FALSE(M().Model.Device_Cur.has_value());
+  EXPECT_EQ(PROJECT.Station_Cur, "Zone1");
+  EXPECT_FALSE(PROJECT.Room_Cur.has_value());
+  EXPECT_FALSE(PROJECT.Device_Cur.has_value());
   EXPECT_FALSE(M().Changing);
   EXPECT_TRUE(M().KNX_IsScroll);
   EXPECT_TRUE(M().LUMO_IsScroll);
-  EXPECT_TRUE(M().Model.Ts.is_object() && M().Model.Ts.empty());
-  EXPECT_TRUE(M().Model.Pics.isEmpty());
+  EXPECT_TRUE(PROJECT.Ts.is_object() && PROJECT.Ts.empty());
+  EXPECT_TRUE(PROJECT.Pics.isEmpty());
 
   EXPECT_EQ(Texts(List("Station")), QStringList({"Zone1", "Zone2", "Zone3", "Zone4", "Zone5"}));
   EXPECT_EQ(Current(List("Station")), "Zone1");
@@ -78,9 +78,9 @@ TEST_F(MainTest, WiringReachesTheHandlers) {
   Make();
   Sample();
   // A button: Del_Device deletes the current device.
-  M().Model.Station_Cur = "Zone1";
-  M().Model.Room_Cur = "A";
-  M().Model.Device_Cur = "l1";
+  PROJECT.Station_Cur = "Zone1";
+  PROJECT.Room_Cur = "A";
+  PROJECT.Device_Cur = "l1";
   M().Show();
   QTest::mouseClick(W<QPushButton>(&M(), "Del_Device"), Qt::LeftButton);
   EXPECT_EQ(Keys(Zone("Zone1")["A"]), QStringList({"r1"}));
@@ -124,16 +124,16 @@ TEST_F(MainTest, RedrawKeepsOrRepairsTheSelection) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.why);
-    M().Model.Station_Cur = s.zone;
-    M().Model.Room_Cur = s.room;
-    M().Model.Device_Cur = s.device;
+    PROJECT.Station_Cur = s.zone;
+    PROJECT.Room_Cur = s.room;
+    PROJECT.Device_Cur = s.device;
     M().Show();
     EXPECT_EQ(Current(List("Station")), s.wantZone);
     EXPECT_EQ(Current(List("Room")), s.wantRoom);
     EXPECT_EQ(Current(List("Device")), s.wantDevice);
-    EXPECT_EQ(M().Model.Station_Cur, s.wantZone);
-    EXPECT_EQ(M().Model.Room_Cur, s.storedRoom);
-    EXPECT_EQ(M().Model.Device_Cur, s.storedDevice);
+    EXPECT_EQ(PROJECT.Station_Cur, s.wantZone);
+    EXPECT_EQ(PROJECT.Room_Cur, s.storedRoom);
+    EXPECT_EQ(PROJECT.Device_Cur, s.storedDevice);
     EXPECT_FALSE(M().Changing);
     if (s.wantDevice == "<none>") {
       EXPECT_EQ(Port()->rowCount(), 0);
@@ -141,8 +141,8 @@ TEST_F(MainTest, RedrawKeepsOrRepairsTheSelection) {
   }
   // Rooms and devices are editable, zones only selectable; device types keep the defaults.
   const auto editable = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
-  M().Model.Station_Cur = "Zone1";
-  M().Model.Room_Cur = "A";
+  PROJECT.Station_Cur = "Zone1";
+  PROJECT.Room_Cur = "A";
   M().Show();
   EXPECT_EQ(List("Station")->item(0)->flags(), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
   EXPECT_EQ(List("Room")->item(0)->flags(), editable);
@@ -159,32 +159,32 @@ TEST_F(MainTest, RedrawEdges) {
   EXPECT_EQ(List("Device_Type")->count(), 7);
 
   // An empty tree: the lists stay empty, the names stay, the flag is clear.
-  M().Model.Devices = Ordered::object();
-  M().Model.Station_Cur = "Zone9";
+  PROJECT.Devices = Ordered::object();
+  PROJECT.Station_Cur = "Zone9";
   M().Changing = true;
   M().Show();
   EXPECT_EQ(List("Station")->count(), 0);
-  EXPECT_EQ(M().Model.Station_Cur, "Zone9");
+  EXPECT_EQ(PROJECT.Station_Cur, "Zone9");
   EXPECT_FALSE(M().Changing);
 
   // A device record without CODE: the devices before it stay, none current, a trace.
-  M().Model.Devices = Ordered::object();
-  M().Model.Devices["Z"]["R"]["good"] = Device("relay", {"on"});
-  M().Model.Devices["Z"]["R"]["bad"] = Ordered::object();
-  M().Model.Devices["Z"]["R"]["after"] = Device("relay", {"on"});
-  M().Model.Station_Cur = "Z";
-  M().Model.Room_Cur = "R";
-  M().Model.Device_Cur = "after";
+  PROJECT.Devices = Ordered::object();
+  PROJECT.Devices["Z"]["R"]["good"] = Device("relay", {"on"});
+  PROJECT.Devices["Z"]["R"]["bad"] = Ordered::object();
+  PROJECT.Devices["Z"]["R"]["after"] = Device("relay", {"on"});
+  PROJECT.Station_Cur = "Z";
+  PROJECT.Room_Cur = "R";
+  PROJECT.Device_Cur = "after";
   const std::string out = Captured([&] { M().Show(); });
   EXPECT_NE(out, "");
   EXPECT_EQ(Texts(List("Device")), QStringList({"good"}));
   EXPECT_EQ(List("Device")->currentItem(), nullptr);
-  EXPECT_EQ(M().Model.Device_Cur, QString("after"));
+  EXPECT_EQ(PROJECT.Device_Cur, QString("after"));
   EXPECT_EQ(Port()->rowCount(), 0);
   EXPECT_FALSE(M().Changing);
 
   // An empty library: the type list stays empty, and a later redraw fills it.
-  M().Model.Devices["Z"]["R"].erase("bad");
+  PROJECT.Devices["Z"]["R"].erase("bad");
   Ordered library = DEVICES;
   DEVICES = Ordered::object();
   List("Device_Type")->clear();
@@ -291,8 +291,8 @@ TEST_F(MainTest, PortTableFamilies) {
   Zone("Zone1")["A"]["t"] = Device("tms_ms", {"temperature"});
   // The Samsung code stays whole; no parameters: the header alone.
   Zone("Zone1")["A"]["tv"] = Device("+samsung_tv", {});
-  M().Model.Room_Cur = "A";
-  M().Model.Device_Cur = "t";
+  PROJECT.Room_Cur = "A";
+  PROJECT.Device_Cur = "t";
   M().Show();
   QTableWidget* port = Port();
   ASSERT_EQ(port->rowCount(), 2);
@@ -302,14 +302,14 @@ TEST_F(MainTest, PortTableFamilies) {
   EXPECT_EQ(port->item(1, 1)->flags(), Qt::ItemFlags());
   EXPECT_NE(port->item(1, 6)->flags(), Qt::ItemFlags());
 
-  M().Model.Device_Cur = "tv";
+  PROJECT.Device_Cur = "tv";
   M().Show();
   ASSERT_EQ(port->rowCount(), 1);
   EXPECT_EQ(port->item(0, 0)->text(), "Samsung");
 
   // A code no type carries: the drawing stops before the captions, with a trace.
   Zone("Zone1")["A"]["odd"] = Device("nothing", {"on"});
-  M().Model.Device_Cur = "odd";
+  PROJECT.Device_Cur = "odd";
   const std::string out = Captured([&] { M().Show(); });
   EXPECT_NE(out, "");
   EXPECT_EQ(port->rowCount(), 2);
@@ -346,44 +346,44 @@ TEST_F(MainTest, FlatDeviceListInTreeOrder) {
 TEST_F(MainTest, RefreshAfterDownload) {
   Make();
   // First zone only empty rooms, second none, third with devices.
-  M().Model.Devices = Ordered::object();
-  M().Model.Devices["Z1"]["empty"] = Ordered::object();
-  M().Model.Devices["Z2"] = Ordered::object();
-  M().Model.Devices["Z3"]["R1"] = Ordered::object();
-  M().Model.Devices["Z3"]["R2"]["first"] = Device("relay", {"on"});
-  M().Model.Devices["Z3"]["R2"]["second"] = Device("relay", {"on"});
-  M().Model.Station_Cur = "Z1";
-  M().Model.Room_Cur = "R2";
-  M().Model.Device_Cur = "second";  // still there, but not first
+  PROJECT.Devices = Ordered::object();
+  PROJECT.Devices["Z1"]["empty"] = Ordered::object();
+  PROJECT.Devices["Z2"] = Ordered::object();
+  PROJECT.Devices["Z3"]["R1"] = Ordered::object();
+  PROJECT.Devices["Z3"]["R2"]["first"] = Device("relay", {"on"});
+  PROJECT.Devices["Z3"]["R2"]["second"] = Device("relay", {"on"});
+  PROJECT.Station_Cur = "Z1";
+  PROJECT.Room_Cur = "R2";
+  PROJECT.Device_Cur = "second";  // still there, but not first
   M().Refresh();
-  EXPECT_EQ(M().Model.Station_Cur, "Z3");
-  EXPECT_EQ(M().Model.Room_Cur, QString("R2"));
-  EXPECT_EQ(M().Model.Device_Cur, QString("first"));
+  EXPECT_EQ(PROJECT.Station_Cur, "Z3");
+  EXPECT_EQ(PROJECT.Room_Cur, QString("R2"));
+  EXPECT_EQ(PROJECT.Device_Cur, QString("first"));
   EXPECT_EQ(Current(List("Device")), "first");
   EXPECT_EQ(Texts(List("Device_List")), QStringList({"Z3.R2.first", "Z3.R2.second"}));
   EXPECT_EQ(Port()->rowCount(), 2);
 
   // A download without devices: lists empty, Zone1 named, nothing redrawn.
-  M().Model.Devices = Ordered::object();
-  M().Model.Devices["A"]["r"] = Ordered::object();
+  PROJECT.Devices = Ordered::object();
+  PROJECT.Devices["A"]["r"] = Ordered::object();
   M().Refresh();
-  EXPECT_EQ(M().Model.Station_Cur, "Zone1");
+  EXPECT_EQ(PROJECT.Station_Cur, "Zone1");
   EXPECT_EQ(List("Room")->count(), 0);
   EXPECT_EQ(List("Device")->count(), 0);
   EXPECT_EQ(List("Device_List")->count(), 0);
   EXPECT_EQ(Texts(List("Station")), QStringList({"Z1", "Z2", "Z3"}));  // not redrawn
-  EXPECT_EQ(M().Model.Room_Cur, QString("R2"));
+  EXPECT_EQ(PROJECT.Room_Cur, QString("R2"));
   // The next redraw falls back to the first zone.
   M().Show();
-  EXPECT_EQ(M().Model.Station_Cur, "A");
+  EXPECT_EQ(PROJECT.Station_Cur, "A");
 
   // While Changing is set, nothing happens.
-  M().Model.Devices["A"]["r"]["d"] = Device("relay", {"on"});
+  PROJECT.Devices["A"]["r"]["d"] = Device("relay", {"on"});
   M().Device_List_Fill();
   M().Changing = true;
   M().Refresh();
   EXPECT_EQ(List("Device_List")->count(), 1);
-  EXPECT_EQ(M().Model.Station_Cur, "A");
+  EXPECT_EQ(PROJECT.Station_Cur, "A");
   M().Changing = false;
 }
 

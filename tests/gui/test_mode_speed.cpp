@@ -246,23 +246,23 @@ TEST_F(ModeSpeed, CloseStoresIntoTheOpenedDeviceOrLetsGo) {
     const QString a = AddConditioner();
     const QString b = AddConditioner();
     const QString bBefore = Opt(t.param);
-    M().Model.Device_Cur = a;
+    PROJECT.Device_Cur = a;
     M().Show();
     OpenFromPort(t.param);
     TypeRow(t, 6, "77");
-    M().Model.Device_Cur = b;  // as a controller message may make another device current
+    PROJECT.Device_Cur = b;  // as a controller message may make another device current
     PressClose(t.dialog);
     EXPECT_FALSE(t.dialog->isVisible());
     EXPECT_EQ(Opt(t.param), bBefore);
-    M().Model.Device_Cur = a;
+    PROJECT.Device_Cur = a;
     EXPECT_TRUE(Opt(t.param).contains("=77")) << Opt(t.param).toStdString();
 
     // The opened device removed meanwhile: a trace, nothing stored, the dialog hides.
     M().Show();
     OpenFromPort(t.param);
     TypeRow(t, 6, "abc");
-    M().Model.Devices[S(M().Model.Station_Cur)][S(*M().Model.Room_Cur)].erase(S(a));
-    M().Model.Device_Cur = b;
+    PROJECT.Devices[S(PROJECT.Station_Cur)][S(*PROJECT.Room_Cur)].erase(S(a));
+    PROJECT.Device_Cur = b;
     const std::string out = Traced([&] { PressClose(t.dialog); });
     EXPECT_TRUE(HasTrace(out));
     EXPECT_FALSE(t.dialog->isVisible());

@@ -252,9 +252,9 @@ TEST_F(DrawTest, LineClickSelectsTheDeviceItNames) {
   for (const char* listName : {"KNX_Tcp", "LUMO_Tcp"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(listName) + " " + c.line);
-      M().Model.Station_Cur = "Zone1";
-      M().Model.Room_Cur = "A";
-      M().Model.Device_Cur = "l1";
+      PROJECT.Station_Cur = "Zone1";
+      PROJECT.Room_Cur = "A";
+      PROJECT.Device_Cur = "l1";
       M().Show();
       QListWidget* list = List(listName);
       list->clear();
@@ -262,9 +262,9 @@ TEST_F(DrawTest, LineClickSelectsTheDeviceItNames) {
       screen_.Draw();
       ASSERT_EQ(list->count(), 1);
       ClickItem(list, list->item(0)->text());
-      EXPECT_EQ(M().Model.Station_Cur, c.zone);
-      EXPECT_EQ(M().Model.Room_Cur.value_or("<none>"), c.room);
-      EXPECT_EQ(M().Model.Device_Cur.value_or("<none>"), c.device);
+      EXPECT_EQ(PROJECT.Station_Cur, c.zone);
+      EXPECT_EQ(PROJECT.Room_Cur.value_or("<none>"), c.room);
+      EXPECT_EQ(PROJECT.Device_Cur.value_or("<none>"), c.device);
       EXPECT_EQ(Current(List("Device")), c.device);
       screen_.Draw();
     }
@@ -272,17 +272,17 @@ TEST_F(DrawTest, LineClickSelectsTheDeviceItNames) {
 }
 
 TEST_F(DrawTest, LineClickWhileTheWindowRebuildsDoesNothing) {
-  M().Model.Station_Cur = "Zone1";
-  M().Model.Room_Cur = "A";
-  M().Model.Device_Cur = "l1";
+  PROJECT.Station_Cur = "Zone1";
+  PROJECT.Room_Cur = "A";
+  PROJECT.Device_Cur = "l1";
   M().Show();
   KNX_BUFF.Append({"Zone2.C.p1"});
   screen_.Draw();
   M().Changing = true;
   ClickItem(Knx(), "Zone2.C.p1");
   M().Changing = false;
-  EXPECT_EQ(M().Model.Station_Cur, "Zone1");
-  EXPECT_EQ(M().Model.Device_Cur.value_or(""), "l1");
+  EXPECT_EQ(PROJECT.Station_Cur, "Zone1");
+  EXPECT_EQ(PROJECT.Device_Cur.value_or(""), "l1");
 }
 
 // The drawer's own pacing: nothing before the main window exists, then lines keep arriving.

@@ -81,10 +81,10 @@ class PageEditor : public FilesTest {
     ts = editor.get();
     // Device records as opening a file expects them: a code and no parameters.
     const char* d = R"({"CODE": "x", "INST": {}})";
-    main->Model.Devices = J(R"({"Zone1": {"Кухня": {"L1": {}, "L2": {}}, "Bad": {}},
+    PROJECT.Devices = J(R"({"Zone1": {"Кухня": {"L1": {}, "L2": {}}, "Bad": {}},
                          "Zone2": {"Кухня": {"T": {}}},
                          "Этаж": {"A.B": {"d.1": {}}}})");
-    for (auto& zone : main->Model.Devices)
+    for (auto& zone : PROJECT.Devices)
       for (auto& room : zone)
         for (auto& device : room) device = J(d);
   }
@@ -176,7 +176,7 @@ TEST(PageRules, WidthsKindsAndCellTexts) {
 }
 
 TEST_F(PageEditor, RefusedWithoutRooms) {
-  main->Model.Devices = J(R"({"Zone1": {}, "Zone2": {}})");
+  PROJECT.Devices = J(R"({"Zone1": {}, "Zone2": {}})");
   const Shown shown = WithBoxes([&] { main->TS_Click(); });
   EXPECT_EQ(shown.count, 1);
   EXPECT_EQ(shown.text, QStringLiteral("Нет помещений"));
@@ -189,7 +189,7 @@ TEST_F(PageEditor, RefusedWithoutRooms) {
 }
 
 TEST_F(PageEditor, OpensOnTheFirstRoomPageDrawnInFull) {
-  main->Model.Ts = J(R"({"Zone1.Кухня": {"NAME": "Моя кухня", "VIS": "yes", "DEV": {"L2": "no"}}})");
+  PROJECT.Ts = J(R"({"Zone1.Кухня": {"NAME": "Моя кухня", "VIS": "yes", "DEV": {"L2": "no"}}})");
   Open();
   const QStringList keys{"Zone1.Кухня", "Zone1.Bad", "Zone2.Кухня", "Этаж.A.B", "Камеры", "Избранное"};
   ASSERT_EQ(Room()->count(), keys.size());
@@ -270,7 +270,7 @@ TEST_F(PageEditor, TitlesVisibilityAndDevicesEditedByClicks) {
 }
 
 TEST_F(PageEditor, CamerasPageShowsTenLinksAndStoresEditedOnes) {
-  main->Model.Ts = J(R"({"Камеры": {"1": "http://cam/1", "2": "http://cam/2"}})");
+  PROJECT.Ts = J(R"({"Камеры": {"1": "http://cam/1", "2": "http://cam/2"}})");
   Open();
   Choose("Камеры");
   EXPECT_FALSE(Name()->isVisible()) << "no title table on the cameras page";
@@ -304,8 +304,8 @@ TEST_F(PageEditor, CamerasPageShowsTenLinksAndStoresEditedOnes) {
 }
 
 TEST_F(PageEditor, FavouritesFollowTheTreeAndExactKeysDecideThePageKind) {
-  main->Model.Devices["Избранное X"]["Зал"]["TV"] = Ordered::object();
-  main->Model.Ts = J(R"({"Zone2.Кухня": {"NAME": "Кухня 2", "VIS": "no", "DEV": {}}})");
+  PROJECT.Devices["Избранное X"]["Зал"]["TV"] = Ordered::object();
+  PROJECT.Ts = J(R"({"Zone2.Кухня": {"NAME": "Кухня 2", "VIS": "no", "DEV": {}}})");
   Open();
   Choose("Избранное");
   EXPECT_FALSE(Name()->isVisible());
@@ -461,7 +461,7 @@ TEST_F(PageEditor, RefusedPicturesSayWhy) {
 }
 
 TEST_F(PageEditor, StoredPicturesThatCannotBeShown) {
-  main->Model.Pics = "Zone1.Кухня{FILE}no image";
+  PROJECT.Pics = "Zone1.Кухня{FILE}no image";
   Open();
   EXPECT_TRUE(Pic()->pixmap(Qt::ReturnByValue).isNull()) << "an empty label";
   EXPECT_NE(Pic()->text(), "Error");
@@ -476,7 +476,7 @@ TEST_F(PageEditor, StoredPicturesThatCannotBeShown) {
 }
 
 TEST_F(PageEditor, UploadHandsPagesAndPicturesOverTogether) {
-  main->Model.Pics = "Zone9.Gone{FILE}old";
+  PROJECT.Pics = "Zone9.Gone{FILE}old";
   struct Case {
     const char* version;
     bool warned;
@@ -494,11 +494,11 @@ TEST_F(PageEditor, UploadHandsPagesAndPicturesOverTogether) {
       EXPECT_EQ(shown.title, QStringLiteral("Визуализация"));
     }
     EXPECT_FALSE(editor->isVisible());
-    EXPECT_EQ(main->Model.Ts, editor->Ts_);
-    EXPECT_EQ(main->Model.Ts["Zone1.Кухня"]["VIS"], "no");
+    EXPECT_EQ(PROJECT.Ts, editor->Ts_);
+    EXPECT_EQ(PROJECT.Ts["Zone1.Кухня"]["VIS"], "no");
     // The pictures of rooms no longer there are gone.
-    EXPECT_EQ(main->Model.Pics, "Zone1.Bad{FILE}png-bytes");
-    main->Model.Ts = Ordered::object();
+    EXPECT_EQ(PROJECT.Pics, "Zone1.Bad{FILE}png-bytes");
+    PROJECT.Ts = Ordered::object();
   }
   // The main window's record is a copy: later edits in the editor do not reach it.
   W<QLabel>(main.get(), "Controller_Ver")->setText("3.0");
@@ -506,7 +506,7 @@ TEST_F(PageEditor, UploadHandsPagesAndPicturesOverTogether) {
   Click(Name(), 1, 1);
   QTest::mouseClick(W<QPushButton>(editor.get(), "Upload"), Qt::LeftButton);
   editor->Ts_["Zone1.Кухня"]["NAME"] = "later";
-  EXPECT_EQ(main->Model.Ts["Zone1.Кухня"]["NAME"], "Кухня");
+  EXPECT_EQ(PROJECT.Ts["Zone1.Кухня"]["NAME"], "Кухня");
 }
 
 // Edited pages and two pictures: saved, read by Python, opened again identical.
@@ -523,9 +523,9 @@ TEST_F(PageEditor, SavedProjectWithPagesAndPicturesOpensAgainIdentical) {
   Choose("Камеры");
   Type(Port(), 3, 1, "http://cam/3");
   QTest::mouseClick(W<QPushButton>(editor.get(), "Upload"), Qt::LeftButton);
-  ASSERT_EQ(main->Model.Ts["Zone1.Кухня"]["NAME"], "Кухня большая");
-  const Ordered pages = main->Model.Ts;
-  const QByteArray pics = main->Model.Pics;
+  ASSERT_EQ(PROJECT.Ts["Zone1.Кухня"]["NAME"], "Кухня большая");
+  const Ordered pages = PROJECT.Ts;
+  const QByteArray pics = PROJECT.Pics;
 
   const QString path = Path("Страницы.lumoknx");
   answer = path;
@@ -552,13 +552,13 @@ TEST_F(PageEditor, SavedProjectWithPagesAndPicturesOpensAgainIdentical) {
               QCryptographicHash::hash(editor->Pics.Value(keys[i]), QCryptographicHash::Sha256).toHex());
   }
 
-  main->Model.Ts = Ordered::object();
-  main->Model.Pics.clear();
+  PROJECT.Ts = Ordered::object();
+  PROJECT.Pics.clear();
   answer = path;
   main->Open_Clicked();
   ASSERT_EQ(Status(), QStringLiteral("OK"));
-  EXPECT_EQ(main->Model.Ts, pages);
-  EXPECT_EQ(main->Model.Pics, pics);
+  EXPECT_EQ(PROJECT.Ts, pages);
+  EXPECT_EQ(PROJECT.Pics, pics);
   // And the editor opens on them again.
   Open();
   EXPECT_EQ(Column(Name(), 0)[1], "Кухня большая");

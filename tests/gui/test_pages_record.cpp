@@ -158,15 +158,15 @@ TEST(PagesRecord, CheckFillsTheEditorsCopies) {
   Main main;
   window = &main;
   ::Ts editor;
-  main.Model.Devices = J(R"({"Zone1": {"A": {"L": {}}}})");
-  main.Model.Ts = J(R"({"Zone1.Old": {"NAME": "O", "VIS": "yes", "DEV": {}}})");
-  main.Model.Pics = "Zone1.A{FILE}png";
+  PROJECT.Devices = J(R"({"Zone1": {"A": {"L": {}}}})");
+  PROJECT.Ts = J(R"({"Zone1.Old": {"NAME": "O", "VIS": "yes", "DEV": {}}})");
+  PROJECT.Pics = "Zone1.A{FILE}png";
   const QStringList keys = editor.Check();
   EXPECT_EQ(keys, (QStringList{"Zone1.A", "Камеры", "Избранное"}));
   EXPECT_TRUE(editor.Ts_.contains("Zone1.A"));
   EXPECT_EQ(editor.Pics.Value("Zone1.A"), "png");
-  EXPECT_TRUE(main.Model.Ts.contains("Zone1.Old"));
-  EXPECT_EQ(main.Model.Pics, "Zone1.A{FILE}png");
+  EXPECT_TRUE(PROJECT.Ts.contains("Zone1.Old"));
+  EXPECT_EQ(PROJECT.Pics, "Zone1.A{FILE}png");
   window = nullptr;
   scale = nullptr;
 }

@@ -126,14 +126,14 @@ class Pickers : public FilesTest {
                                          "INST": "info"}})");
     PARA = Ordered::parse(R"({"on": {"SET": "x", "STATE": "x", "MIN": "", "MAX": "", "STEP": "", "TYPE": "t",
                                       "OPT": "x"}})");
-    main->Model.Devices = Ordered::parse(R"({"Zone1": {"Kitchen": {"Relay": {"INST": {"on": {"SET": "", "STATE": "",
+    PROJECT.Devices = Ordered::parse(R"({"Zone1": {"Kitchen": {"Relay": {"INST": {"on": {"SET": "", "STATE": "",
         "MIN": "", "MAX": "", "STEP": "", "TYPE": "t", "OPT": "bit"}}, "CODE": "relay"}}}})");
-    main->Model.Station_Cur = QStringLiteral("Zone1");
-    main->Model.Room_Cur = QStringLiteral("Kitchen");
-    main->Model.Device_Cur = QStringLiteral("Relay");
+    PROJECT.Station_Cur = QStringLiteral("Zone1");
+    PROJECT.Room_Cur = QStringLiteral("Kitchen");
+    PROJECT.Device_Cur = QStringLiteral("Relay");
     main->Show();
   }
-  std::string StoredSet() { return main->Model.Devices["Zone1"]["Kitchen"]["Relay"]["INST"]["on"]["SET"]; }
+  std::string StoredSet() { return PROJECT.Devices["Zone1"]["Kitchen"]["Relay"]["INST"]["on"]["SET"]; }
 
   std::unique_ptr<Macro> macroWindow;
   std::unique_ptr<Rgb> rgbWindow;
@@ -279,7 +279,7 @@ TEST_F(Pickers, ClosingAPickerChangesOnlyItsVisibility) {
 }
 
 TEST_F(Pickers, ProjListsEveryAddressOfTheProjectSorted) {
-  main->Model.Devices = Ordered::parse(R"({
+  PROJECT.Devices = Ordered::parse(R"({
     "Zone2": {"Hall": {"Lamp": {"INST": {"on": {"SET": "1/1/1", "STATE": "1/1/2"},
                                           "level": {"SET": "", "STATE": "1/1/4"},
                                           "scene": {"SET": "1/1/5"},
@@ -300,13 +300,13 @@ TEST_F(Pickers, ProjListsEveryAddressOfTheProjectSorted) {
   proj->close();
 
   // The project changed: the next opening lists what it holds now.
-  main->Model.Devices["Zone2"]["Hall"].erase("Lamp");
+  PROJECT.Devices["Zone2"]["Hall"].erase("Lamp");
   proj->Init(QStringLiteral("macro"));
   EXPECT_EQ(Texts(ProjList()), QStringList{"Zone1.Bad.Lamp.on SET (1/1/1)"});
   proj->close();
 
   // A project without addresses opens an empty list; Open then writes nothing and closes.
-  main->Model.Devices = Ordered::parse(R"({"Zone1": {}})");
+  PROJECT.Devices = Ordered::parse(R"({"Zone1": {}})");
   ArmAll();
   log.clear();
   proj->Init(QStringLiteral("macro"));
@@ -317,13 +317,13 @@ TEST_F(Pickers, ProjListsEveryAddressOfTheProjectSorted) {
 }
 
 TEST_F(Pickers, ProjGatheringErrorKeepsTheListAndDoesNotOpen) {
-  main->Model.Devices = Ordered::parse(R"({"Z": {"R": {"D": {"INST": {"on": {"SET": "1/1/1"}}, "CODE": "x"}}}})");
+  PROJECT.Devices = Ordered::parse(R"({"Z": {"R": {"D": {"INST": {"on": {"SET": "1/1/1"}}, "CODE": "x"}}}})");
   proj->Init(QStringLiteral("macro"));
   proj->close();
   for (const char* tree : {R"({"Z": {"R": {"D": {"CODE": "x"}}}})",
                            R"({"Z": {"R": {"D": {"INST": ["on"], "CODE": "x"}}}})"}) {
     SCOPED_TRACE(tree);
-    main->Model.Devices = Ordered::parse(tree);
+    PROJECT.Devices = Ordered::parse(tree);
     EXPECT_ANY_THROW(proj->Init(QStringLiteral("other")));
     EXPECT_EQ(proj->Return, QStringLiteral("other"));
     EXPECT_FALSE(proj->isVisible());
@@ -334,7 +334,7 @@ TEST_F(Pickers, ProjGatheringErrorKeepsTheListAndDoesNotOpen) {
 // Values of other kinds that a file or a download brings are listed as their JSON text, as the
 // port table shows them.
 TEST_F(Pickers, ProjListsValuesOfOtherKindsAsTheirJsonText) {
-  main->Model.Devices = Ordered::parse(R"({"Z": {"R": {"D": {"INST": {
+  PROJECT.Devices = Ordered::parse(R"({"Z": {"R": {"D": {"INST": {
       "on": {"SET": 12, "STATE": null}, "level": {"SET": ["1/1/7", 1.5], "STATE": true}}, "CODE": "x"}}}})");
   proj->Init(QStringLiteral("macro"));
   EXPECT_TRUE(proj->isVisible());
@@ -348,7 +348,7 @@ TEST_F(Pickers, ProjListsValuesOfOtherKindsAsTheirJsonText) {
 }
 
 TEST_F(Pickers, ProjPickWritesTheAddressIntoTheTargetsTable) {
-  main->Model.Devices = Ordered::parse(R"({"Z": {"R": {"D": {"INST": {"on": {"SET": "1/1/1", "STATE": "2/2/2"}},
+  PROJECT.Devices = Ordered::parse(R"({"Z": {"R": {"D": {"INST": {"on": {"SET": "1/1/1", "STATE": "2/2/2"}},
                                                         "CODE": "x"}}}})");
   struct Case {
     const char* target;
@@ -380,7 +380,7 @@ TEST_F(Pickers, ProjPickWritesTheAddressIntoTheTargetsTable) {
 }
 
 TEST_F(Pickers, ProjPickThatCannotWriteClosesWithoutWriting) {
-  main->Model.Devices = Ordered::parse(R"({"Z": {"R": {"D": {"INST": {"on": {"SET": "1/1/1"}}, "CODE": "x"}}}})");
+  PROJECT.Devices = Ordered::parse(R"({"Z": {"R": {"D": {"INST": {"on": {"SET": "1/1/1"}}, "CODE": "x"}}}})");
   ArmAll();
   log.clear();
 

@@ -21,7 +21,7 @@ class PointerSelect : public MainTest {
     for (int i = 0; i < 6; ++i) Zone("Zone1")["A"][S(QStringLiteral("d%1").arg(i))] = Device("relay", {"on"});
     M().Show();
     M().Device_List_Fill();
-    M().Model.Device_Cur = "d0";
+    PROJECT.Device_Cur = "d0";
     M().Show();
   }
   // The offset within the list (its own coordinates) of the middle of entry `row`.
@@ -53,7 +53,7 @@ TEST_F(PointerSelect, ClickAtTheOffsetFromTheReferenceButton) {
     EXPECT_EQ(pointer.clicks[0].global, List("Device_List")->mapToGlobal(offset));
     EXPECT_TRUE(pointer.clicks[0].delivered);
     EXPECT_EQ(Current(List("Device_List")), QStringLiteral("Zone1.A.d%1").arg(c.row));
-    EXPECT_EQ(M().Model.Device_Cur, QStringLiteral("d%1").arg(c.row));
+    EXPECT_EQ(PROJECT.Device_Cur, QStringLiteral("d%1").arg(c.row));
     EXPECT_EQ(Current(List("Device")), QStringLiteral("d%1").arg(c.row));
     ASSERT_FALSE(pointer.moves.isEmpty());
     EXPECT_EQ(pointer.moves.last(), start);  // the pointer back where it was
@@ -71,9 +71,9 @@ TEST_F(PointerSelect, OffTheListNothingIsClicked) {
   M().SelFirst();
   ASSERT_EQ(pointer.clicks.size(), 1);
   EXPECT_FALSE(pointer.clicks[0].delivered);
-  EXPECT_EQ(M().Model.Device_Cur, QString("d0"));
+  EXPECT_EQ(PROJECT.Device_Cur, QString("d0"));
   // An empty list: the click selects nothing.
-  M().Model.Devices = Ordered::object();
+  PROJECT.Devices = Ordered::object();
   M().Device_List_Fill();
   pointer.pointer = Button("Connect")->mapToGlobal(QPoint(5, 5));
   M().SelFirst();
@@ -107,7 +107,7 @@ TEST_F(PointerSelect, UnderAnInterfaceScale) {
   QCursor::setPos(start);
   M().SelFirst();
   EXPECT_EQ(Current(List("Device_List")), "Zone1.A.d4");
-  EXPECT_EQ(M().Model.Device_Cur, QString("d4"));
+  EXPECT_EQ(PROJECT.Device_Cur, QString("d4"));
   EXPECT_EQ(QCursor::pos(), start);
   SEL_FIRST.reset();
 }

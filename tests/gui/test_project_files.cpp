@@ -86,14 +86,14 @@ QByteArray PeerInput(const Ordered& devices, const Ordered& ts, const QByteArray
 class ProjectFiles : public FilesTest {
  protected:
   void PutSample() {
-    main->Model.Devices = SampleDevices();
-    main->Model.Ts = SamplePages();
-    main->Model.Pics = SamplePics();
+    PROJECT.Devices = SampleDevices();
+    PROJECT.Ts = SamplePages();
+    PROJECT.Pics = SamplePics();
   }
   void ExpectSample() {
-    EXPECT_EQ(main->Model.Devices.dump(), SampleDevices().dump());
-    EXPECT_EQ(main->Model.Ts.dump(), SamplePages().dump());
-    EXPECT_EQ(main->Model.Pics, SamplePics());
+    EXPECT_EQ(PROJECT.Devices.dump(), SampleDevices().dump());
+    EXPECT_EQ(PROJECT.Ts.dump(), SamplePages().dump());
+    EXPECT_EQ(PROJECT.Pics, SamplePics());
   }
   void SaveTo(const QString& path) {
     answer = path;
@@ -207,9 +207,9 @@ TEST_F(ProjectFiles, SavedProjectReadsInPythonAndOpensAgainUnchanged) {
   EXPECT_EQ(report["ts_text"].get<std::string>(), JsonText(SamplePages()));
   EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(report["pics_b64"])), SamplePics());
 
-  main->Model.Devices = Ordered::object();
-  main->Model.Ts = Ordered::object();
-  main->Model.Pics = "other";
+  PROJECT.Devices = Ordered::object();
+  PROJECT.Ts = Ordered::object();
+  PROJECT.Pics = "other";
   OpenFrom(path);
   EXPECT_EQ(Status(), QStringLiteral("OK"));
   ExpectSample();
@@ -234,14 +234,14 @@ TEST_F(ProjectFiles, FilesMadeInPythonOpenInEveryFormAndAge) {
     if (*c.time) args << QLatin1String(c.time);
     const QString path = Path(QStringLiteral("%1%2.lumoknx").arg(QLatin1String(c.form), QLatin1String(c.time)));
     ASSERT_TRUE(WriteAll(path, Peer(args, PeerInput(SampleDevices(), SamplePages(), SamplePics()))));
-    main->Model.Devices = Ordered::object();
-    main->Model.Ts = Ordered::parse(R"({"old": {"NAME": "old"}})");
-    main->Model.Pics = "kept pictures";
+    PROJECT.Devices = Ordered::object();
+    PROJECT.Ts = Ordered::parse(R"({"old": {"NAME": "old"}})");
+    PROJECT.Pics = "kept pictures";
     OpenFrom(path);
     EXPECT_EQ(Status(), QStringLiteral("OK"));
-    EXPECT_EQ(main->Model.Devices.dump(), SampleDevices().dump());
-    EXPECT_EQ(main->Model.Ts.dump(), c.pagesKept ? SamplePages().dump() : std::string("{}"));
-    EXPECT_EQ(main->Model.Pics, c.picsFromFile ? SamplePics() : QByteArray("kept pictures"));
+    EXPECT_EQ(PROJECT.Devices.dump(), SampleDevices().dump());
+    EXPECT_EQ(PROJECT.Ts.dump(), c.pagesKept ? SamplePages().dump() : std::string("{}"));
+    EXPECT_EQ(PROJECT.Pics, c.picsFromFile ? SamplePics() : QByteArray("kept pictures"));
   }
 }
 
@@ -261,11 +261,11 @@ TEST_F(ProjectFiles, RepeatedKeysOpenAsPythonReadsThem) {
   OpenFrom(path);
   EXPECT_EQ(Status(), QStringLiteral("OK"));
   const Ordered report = Ordered::parse(Peer({QStringLiteral("read"), key}, token).toStdString());
-  EXPECT_EQ(JsonText(main->Model.Devices), report.at("devices_text").get<std::string>());
-  EXPECT_EQ(JsonText(main->Model.Ts), report.at("ts_text").get<std::string>());
-  EXPECT_EQ(JsonText(main->Model.Devices), R"({"Zone1": {"Кухня": {}}, "Zone2": {}})");
-  EXPECT_EQ(JsonText(main->Model.Ts), R"({"p1": {"NAME": "d"}, "p2": {"NAME": "b"}})");
-  EXPECT_EQ(main->Model.Pics, pics);
+  EXPECT_EQ(JsonText(PROJECT.Devices), report.at("devices_text").get<std::string>());
+  EXPECT_EQ(JsonText(PROJECT.Ts), report.at("ts_text").get<std::string>());
+  EXPECT_EQ(JsonText(PROJECT.Devices), R"({"Zone1": {"Кухня": {}}, "Zone2": {}})");
+  EXPECT_EQ(JsonText(PROJECT.Ts), R"({"p1": {"NAME": "d"}, "p2": {"NAME": "b"}})");
+  EXPECT_EQ(PROJECT.Pics, pics);
 }
 
 TEST_F(ProjectFiles, DamagedFilesReportAnErrorAndLeaveTheProjectAsItWas) {
@@ -320,12 +320,12 @@ TEST_F(ProjectFiles, DamagedFilesReportAnErrorAndLeaveTheProjectAsItWas) {
     const QString path = Path(QStringLiteral("damaged.lumoknx"));
     ASSERT_TRUE(WriteAll(path, c.bytes));
     PutSample();
-    main->Model.Station_Cur = QStringLiteral("Zone2");
-    main->Model.Room_Cur.reset();
+    PROJECT.Station_Cur = QStringLiteral("Zone2");
+    PROJECT.Room_Cur.reset();
     OpenFrom(path);
     EXPECT_EQ(Status(), QStringLiteral("Ошибка чтения файла"));
     ExpectSample();
-    EXPECT_EQ(main->Model.Station_Cur, QStringLiteral("Zone2"));
+    EXPECT_EQ(PROJECT.Station_Cur, QStringLiteral("Zone2"));
     EXPECT_EQ(QString::fromLocal8Bit(ReadAll(StateFile())), path) << "the next dialog starts at that file";
   }
 
@@ -339,11 +339,11 @@ TEST_F(ProjectFiles, DamagedFilesReportAnErrorAndLeaveTheProjectAsItWas) {
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     ASSERT_TRUE(big.resize(project_file::kMaxFileSize + 1));  // sparse: cheap to make
   }
-  main->Model.Pics.clear();
+  PROJECT.Pics.clear();
   main->Changing = false;
   OpenFrom(Path(QStringLiteral("big.lumoknx")));
   EXPECT_EQ(Status(), QStringLiteral("Ошибка чтения файла"));
-  EXPECT_EQ(main->Model.Devices.dump(), SampleDevices().dump());
+  EXPECT_EQ(PROJECT.Devices.dump(), SampleDevices().dump());
 }
 
 // Numbers, lists, truth values and null, as a file from elsewhere brings them in parameter and
@@ -373,11 +373,11 @@ TEST_F(ProjectFiles, ValuesOfOtherKindsOpenShowAndSaveAsPythonWritesThem) {
     const std::string pagesText = python.at("ts_text");
     const QString path = Path(QStringLiteral("%1.lumoknx").arg(QLatin1String(form)));
     ASSERT_TRUE(WriteAll(path, made));
-    main->Model.Pics.clear();
+    PROJECT.Pics.clear();
     OpenFrom(path);
     ASSERT_EQ(Status(), QStringLiteral("OK"));
-    EXPECT_EQ(JsonText(main->Model.Devices), treeText);
-    EXPECT_EQ(JsonText(main->Model.Ts), pagesText);
+    EXPECT_EQ(JsonText(PROJECT.Devices), treeText);
+    EXPECT_EQ(JsonText(PROJECT.Ts), pagesText);
 
     // Shown: the last device is current, its rows in record order.
     auto* port = W<QTableWidget>(main.get(), "Port");
@@ -421,7 +421,7 @@ TEST_F(ProjectFiles, ValuesOfOtherKindsOpenShowAndSaveAsPythonWritesThem) {
   auto* port = W<QTableWidget>(main.get(), "Port");
   port->setCurrentCell(1, 1);
   port->item(1, 1)->setText(QStringLiteral("1/2/3"));
-  const Ordered& on = main->Model.Devices["Этаж"]["Зал"]["Реле"]["INST"]["on"];
+  const Ordered& on = PROJECT.Devices["Этаж"]["Зал"]["Реле"]["INST"]["on"];
   EXPECT_EQ(on.at("SET"), "1/2/3");
   EXPECT_EQ(JsonText(on), R"({"SET": "1/2/3", "STATE": true, "OPT": [1, 2], "MIN": null, "MAX": 1000000000000000.0, )"
                           R"("STEP": -0.0, "TYPE": "switch"})");
@@ -431,9 +431,9 @@ TEST_F(ProjectFiles, TheMarkerInAFreeTextDoesNotBreakTheFile) {
   Ordered devices = Ordered::parse(R"({"Zone{FILE_VER3}": {"R": {"D": {"INST": {"on": {"SET": "", "OPT":
       "macro|{FILE_VER3}|{FILE_VER3}"}}, "CODE": "relay"}}}})");
   Ordered pages = Ordered::parse(R"({"Zone{FILE_VER3}.R": {"NAME": "{FILE_VER3}", "VIS": "yes", "DEV": {}}})");
-  main->Model.Devices = devices;
-  main->Model.Ts = pages;
-  main->Model.Pics.clear();
+  PROJECT.Devices = devices;
+  PROJECT.Ts = pages;
+  PROJECT.Pics.clear();
   const QString path = Path(QStringLiteral("marker.lumoknx"));
   SaveTo(path);
   ASSERT_EQ(Status(), QStringLiteral("Сохранено"));
@@ -444,18 +444,18 @@ TEST_F(ProjectFiles, TheMarkerInAFreeTextDoesNotBreakTheFile) {
   EXPECT_EQ(report["devices"].dump(), devices.dump());
   EXPECT_EQ(report["ts"].dump(), pages.dump());
 
-  main->Model.Devices = Ordered::object();
+  PROJECT.Devices = Ordered::object();
   OpenFrom(path);
   EXPECT_EQ(Status(), QStringLiteral("OK"));
-  EXPECT_EQ(main->Model.Devices.dump(), devices.dump());
-  EXPECT_EQ(main->Model.Ts.dump(), pages.dump());
+  EXPECT_EQ(PROJECT.Devices.dump(), devices.dump());
+  EXPECT_EQ(PROJECT.Ts.dump(), pages.dump());
 }
 
 TEST_F(ProjectFiles, PicturesHoldingTheMarkerAreRefusedAndTheOldFileStays) {
   const QString path = Path(QStringLiteral("old.lumoknx"));
   ASSERT_TRUE(WriteAll(path, "previous file"));
   PutSample();
-  main->Model.Pics += "{FILE_VER3}";
+  PROJECT.Pics += "{FILE_VER3}";
   SaveTo(path);
   EXPECT_TRUE(Status().startsWith(QStringLiteral("Ошибка сохранения файла"))) << Status().toStdString();
   EXPECT_TRUE(Status().contains(QStringLiteral("{FILE_VER3}")));
@@ -488,9 +488,9 @@ TEST_F(ProjectFiles, AProjectTooLargeToOpenAgainIsNotSaved) {
   const QString path = Path(QStringLiteral("old.lumoknx"));
   ASSERT_TRUE(WriteAll(path, "previous file"));
   // Pictures whose token would pass the size that opening reads.
-  main->Model.Pics = QByteArray(static_cast<int>(project_file::kMaxFileSize / 4 * 3), 'p');
+  PROJECT.Pics = QByteArray(static_cast<int>(project_file::kMaxFileSize / 4 * 3), 'p');
   SaveTo(path);
-  main->Model.Pics.clear();
+  PROJECT.Pics.clear();
   EXPECT_EQ(Status(), QStringLiteral("Ошибка сохранения файла"));
   EXPECT_EQ(ReadAll(path), QByteArray("previous file"));
   EXPECT_FALSE(QFileInfo::exists(StateFile()));
@@ -539,25 +539,25 @@ TEST_F(ProjectFiles, OpeningMakesTheLastDeviceCurrentOrKeepsTheSelection) {
   PutSample();
   const QString path = Path(QStringLiteral("p.lumoknx"));
   SaveTo(path);
-  main->Model.Station_Cur = QStringLiteral("Zone2");
-  main->Model.Room_Cur.reset();
-  main->Model.Device_Cur.reset();
+  PROJECT.Station_Cur = QStringLiteral("Zone2");
+  PROJECT.Room_Cur.reset();
+  PROJECT.Device_Cur.reset();
   OpenFrom(path);
-  EXPECT_EQ(main->Model.Station_Cur, QStringLiteral("Zone3"));
-  EXPECT_EQ(main->Model.Room_Cur, QStringLiteral("Hall"));
-  EXPECT_EQ(main->Model.Device_Cur, QStringLiteral("Sonos"));
+  EXPECT_EQ(PROJECT.Station_Cur, QStringLiteral("Zone3"));
+  EXPECT_EQ(PROJECT.Room_Cur, QStringLiteral("Hall"));
+  EXPECT_EQ(PROJECT.Device_Cur, QStringLiteral("Sonos"));
   EXPECT_FALSE(main->Changing);
   auto* list = main->findChild<QListWidget*>(QStringLiteral("Device_List"));
   ASSERT_EQ(list->count(), 3);
   EXPECT_EQ(list->item(2)->text(), QStringLiteral("Zone3.Hall.Sonos"));
 
   // Without devices the selection stays as it was before the redraw's fall-backs.
-  main->Model.Devices = Ordered::parse(R"({"A": {"R1": {}}, "B": {}})");
+  PROJECT.Devices = Ordered::parse(R"({"A": {"R1": {}}, "B": {}})");
   SaveTo(path);
-  main->Model.Station_Cur = QStringLiteral("B");
+  PROJECT.Station_Cur = QStringLiteral("B");
   OpenFrom(path);
   EXPECT_EQ(Status(), QStringLiteral("OK"));
-  EXPECT_EQ(main->Model.Station_Cur, QStringLiteral("B"));
+  EXPECT_EQ(PROJECT.Station_Cur, QStringLiteral("B"));
   EXPECT_EQ(list->count(), 0);
 }
 
@@ -617,19 +617,19 @@ TEST_F(ProjectFiles, EveryUseOfOpenEndsWithTheUpgrade) {
   const char* upgraded = R"({"Z": {"R": {"TV": {"INST": {"mute": {"OPT": ""}, "on": {"OPT": "ipm|10.1.1.1,"}},
                                               "CODE": "+samsung_tv"}}}})";
   // Cancelled dialog and a damaged file upgrade the project in memory.
-  main->Model.Devices = Ordered::parse(old);
+  PROJECT.Devices = Ordered::parse(old);
   OpenFrom(QString());
-  EXPECT_EQ(main->Model.Devices.dump(), Ordered::parse(upgraded).dump());
-  main->Model.Devices = Ordered::parse(old);
+  EXPECT_EQ(PROJECT.Devices.dump(), Ordered::parse(upgraded).dump());
+  PROJECT.Devices = Ordered::parse(old);
   ASSERT_TRUE(WriteAll(Path(QStringLiteral("bad.lumoknx")), "junk"));
   OpenFrom(Path(QStringLiteral("bad.lumoknx")));
-  EXPECT_EQ(main->Model.Devices.dump(), Ordered::parse(upgraded).dump());
+  EXPECT_EQ(PROJECT.Devices.dump(), Ordered::parse(upgraded).dump());
   // An older file is upgraded after it was taken over.
   const QString path = Path(QStringLiteral("old.lumoknx"));
   ASSERT_TRUE(WriteAll(path, Peer({QStringLiteral("make"), key, QStringLiteral("tree")},
                                   PeerInput(Ordered::parse(old), Ordered::object(), QByteArray()))));
-  main->Model.Devices = Ordered::object();
+  PROJECT.Devices = Ordered::object();
   OpenFrom(path);
   EXPECT_EQ(Status(), QStringLiteral("OK"));
-  EXPECT_EQ(main->Model.Devices.dump(), Ordered::parse(upgraded).dump());
+  EXPECT_EQ(PROJECT.Devices.dump(), Ordered::parse(upgraded).dump());
 }

@@ -22,7 +22,7 @@ TEST_F(MainTest, ClicksSelectEachLevel) {
   Make();
   Sample();
   ClickItem(List("Device"), "l1");
-  EXPECT_EQ(M().Model.Device_Cur, QString("l1"));
+  EXPECT_EQ(PROJECT.Device_Cur, QString("l1"));
   EXPECT_EQ(Port()->item(1, 0)->text(), "level");
 
   // A click on the current item does not redraw.
@@ -32,15 +32,15 @@ TEST_F(MainTest, ClicksSelectEachLevel) {
 
   // Another zone with no room of the current name: its first room and device.
   ClickItem(List("Station"), "Zone2");
-  EXPECT_EQ(M().Model.Station_Cur, "Zone2");
-  EXPECT_EQ(M().Model.Room_Cur, QString("C"));
-  EXPECT_EQ(M().Model.Device_Cur, QString("p1"));
+  EXPECT_EQ(PROJECT.Station_Cur, "Zone2");
+  EXPECT_EQ(PROJECT.Room_Cur, QString("C"));
+  EXPECT_EQ(PROJECT.Device_Cur, QString("p1"));
   // A new room keeps the device name where that room has such a device.
   ClickItem(List("Station"), "Zone1");
-  EXPECT_EQ(M().Model.Room_Cur, QString("A"));
+  EXPECT_EQ(PROJECT.Room_Cur, QString("A"));
   ClickItem(List("Room"), "B");
   EXPECT_EQ(List("Device")->count(), 0);
-  EXPECT_EQ(M().Model.Device_Cur, QString("r1"));
+  EXPECT_EQ(PROJECT.Device_Cur, QString("r1"));
 }
 
 TEST_F(MainTest, ZoneSwitchKeepsMatchingNames) {
@@ -58,17 +58,17 @@ TEST_F(MainTest, ZoneSwitchKeepsMatchingNames) {
   // A zone without rooms: empty lists, the names kept.
   ClickItem(List("Station"), "Zone3");
   EXPECT_EQ(List("Room")->count(), 0);
-  EXPECT_EQ(M().Model.Room_Cur, QString("A"));
-  EXPECT_EQ(M().Model.Device_Cur, QString("y"));
+  EXPECT_EQ(PROJECT.Room_Cur, QString("A"));
+  EXPECT_EQ(PROJECT.Device_Cur, QString("y"));
 }
 
 TEST_F(MainTest, FlatListClickAlwaysRedraws) {
   Make();
   Sample();
   ClickItem(List("Device_List"), "Zone2.C.p1");
-  EXPECT_EQ(M().Model.Station_Cur, "Zone2");
-  EXPECT_EQ(M().Model.Room_Cur, QString("C"));
-  EXPECT_EQ(M().Model.Device_Cur, QString("p1"));
+  EXPECT_EQ(PROJECT.Station_Cur, "Zone2");
+  EXPECT_EQ(PROJECT.Room_Cur, QString("C"));
+  EXPECT_EQ(PROJECT.Device_Cur, QString("p1"));
   EXPECT_EQ(Current(List("Device")), "p1");
   RedrawCounter again(List("Station"));
   M().Device_List_Click();
@@ -77,7 +77,7 @@ TEST_F(MainTest, FlatListClickAlwaysRedraws) {
   M().Changing = true;
   List("Device_List")->setCurrentRow(0);
   M().Device_List_Click();
-  EXPECT_EQ(M().Model.Station_Cur, "Zone2");
+  EXPECT_EQ(PROJECT.Station_Cur, "Zone2");
   M().Changing = false;
 }
 
@@ -88,7 +88,7 @@ TEST_F(MainTest, AddRoomTakesTheFirstFreeNumber) {
   M().Show();
   M().Room_Add();
   EXPECT_EQ(Keys(Zone("Zone1")), QStringList({"Комната 1", "Комната 3", "Комната 2"}));
-  EXPECT_EQ(M().Model.Room_Cur, QString("Комната 2"));
+  EXPECT_EQ(PROJECT.Room_Cur, QString("Комната 2"));
   EXPECT_EQ(Current(List("Room")), "Комната 2");
   ASSERT_NE(Editor(List("Room")), nullptr);  // its name is open for typing
   qobject_cast<QLineEdit*>(Editor(List("Room")))->setText("Кухня.Главная");
@@ -99,33 +99,33 @@ TEST_F(MainTest, AddRoomTakesTheFirstFreeNumber) {
 
   // All 999 taken: nothing added, the current room opened for editing.
   for (int n = 1; n <= 999; ++n) Zone("Zone2")[S(QStringLiteral("Комната %1").arg(n))] = Ordered::object();
-  M().Model.Station_Cur = "Zone2";
-  M().Model.Room_Cur = "Комната 5";
+  PROJECT.Station_Cur = "Zone2";
+  PROJECT.Room_Cur = "Комната 5";
   M().Show();
   M().Room_Add();
   EXPECT_EQ(Zone("Zone2").size(), 999u);
-  EXPECT_EQ(M().Model.Room_Cur, QString("Комната 5"));
+  EXPECT_EQ(PROJECT.Room_Cur, QString("Комната 5"));
   ASSERT_NE(Editor(List("Room")), nullptr);
   QTest::keyClick(Editor(List("Room")), Qt::Key_Escape);
 
   // No current zone: nothing at all.
-  M().Model.Devices = Ordered::object();
+  PROJECT.Devices = Ordered::object();
   M().Show();
   M().Room_Add();
-  EXPECT_TRUE(M().Model.Devices.empty());
+  EXPECT_TRUE(PROJECT.Devices.empty());
 }
 
 TEST_F(MainTest, RenameRoomsAndDevicesInPlace) {
   Make();
   Sample();
-  M().Model.Room_Cur = "A";
-  M().Model.Device_Cur = "r1";
+  PROJECT.Room_Cur = "A";
+  PROJECT.Device_Cur = "r1";
   M().Show();
   // The first room renamed moves to the end with its devices; the paths follow.
   EditCurrent(List("Room"), "Hall (1)");
   EXPECT_EQ(Keys(Zone("Zone1")), QStringList({"B", "Hall 1"}));
   EXPECT_EQ(Keys(Zone("Zone1")["Hall 1"]), QStringList({"r1", "l1"}));
-  EXPECT_EQ(M().Model.Room_Cur, QString("Hall 1"));
+  EXPECT_EQ(PROJECT.Room_Cur, QString("Hall 1"));
   EXPECT_EQ(Current(List("Room")), "Hall 1");
   EXPECT_EQ(Texts(List("Device_List")), QStringList({"Zone1.Hall 1.r1", "Zone1.Hall 1.l1", "Zone2.C.p1"}));
 
@@ -141,7 +141,7 @@ TEST_F(MainTest, RenameRoomsAndDevicesInPlace) {
   EditCurrent(List("Device"), "Relay/main");
   EXPECT_EQ(Keys(Zone("Zone1")["Hall 1"]), QStringList({"l1", "Relay main"}));
   EXPECT_EQ(Zone("Zone1")["Hall 1"]["Relay main"], record);
-  EXPECT_EQ(M().Model.Device_Cur, QString("Relay main"));
+  EXPECT_EQ(PROJECT.Device_Cur, QString("Relay main"));
   EXPECT_EQ(Port()->item(1, 0)->text(), "on");
   EditCurrent(List("Device"), "l1");
   EXPECT_EQ(Keys(Zone("Zone1")["Hall 1"]), QStringList({"l1", "Relay main"}));
@@ -172,8 +172,8 @@ TEST_F(MainTest, ZonesOfferNoEditor) {
   QTest::keyClick(List("Station"), Qt::Key_F2);
   QApplication::processEvents();
   EXPECT_EQ(Editor(List("Station")), nullptr);
-  EXPECT_EQ(M().Model.Station_Cur, "Zone2");
-  EXPECT_EQ(Keys(M().Model.Devices), QStringList({"Zone1", "Zone2", "Zone3", "Zone4", "Zone5"}));
+  EXPECT_EQ(PROJECT.Station_Cur, "Zone2");
+  EXPECT_EQ(Keys(PROJECT.Devices), QStringList({"Zone1", "Zone2", "Zone3", "Zone4", "Zone5"}));
 
   doubleClick(List("Room"), "C");
   EXPECT_NE(Editor(List("Room")), nullptr);
@@ -182,12 +182,12 @@ TEST_F(MainTest, ZonesOfferNoEditor) {
 TEST_F(MainTest, DeleteRoomsAndDevices) {
   Make();
   Sample();
-  M().Model.Room_Cur = "A";
-  M().Model.Device_Cur = "r1";
+  PROJECT.Room_Cur = "A";
+  PROJECT.Device_Cur = "r1";
   M().Show();
   M().Device_Del();
   EXPECT_EQ(Keys(Zone("Zone1")["A"]), QStringList({"l1"}));
-  EXPECT_EQ(M().Model.Device_Cur, QString("l1"));  // the first remaining device
+  EXPECT_EQ(PROJECT.Device_Cur, QString("l1"));  // the first remaining device
   EXPECT_EQ(Texts(List("Device_List")), QStringList({"Zone1.A.l1", "Zone2.C.p1"}));
   M().Device_Del();
   EXPECT_TRUE(Zone("Zone1")["A"].empty());
@@ -197,18 +197,18 @@ TEST_F(MainTest, DeleteRoomsAndDevices) {
 
   M().Room_Del();
   EXPECT_EQ(Keys(Zone("Zone1")), QStringList({"B"}));
-  EXPECT_EQ(M().Model.Room_Cur, QString("B"));
+  EXPECT_EQ(PROJECT.Room_Cur, QString("B"));
   M().Room_Del();
   EXPECT_TRUE(Zone("Zone1").empty());
   EXPECT_EQ(List("Room")->count(), 0);
-  EXPECT_EQ(M().Model.Room_Cur, QString("B"));  // kept until another room is current
+  EXPECT_EQ(PROJECT.Room_Cur, QString("B"));  // kept until another room is current
 
   // The only room of Zone2 with its device: gone from the flat list.
   ClickItem(List("Station"), "Zone2");
   M().Room_Del();
   EXPECT_EQ(List("Device_List")->count(), 0);
   M().Room_Del();  // no current room: nothing
-  EXPECT_EQ(Keys(M().Model.Devices).size(), 5);
+  EXPECT_EQ(Keys(PROJECT.Devices).size(), 5);
 }
 
 // An edit committed through the list's own editor runs the rename from inside the list's
@@ -216,7 +216,7 @@ TEST_F(MainTest, DeleteRoomsAndDevices) {
 TEST_F(MainTest, RedrawFromInsideChangeSignals) {
   Make();
   Sample();
-  M().Model.Room_Cur = "A";
+  PROJECT.Room_Cur = "A";
   M().Show();
   for (int i = 0; i < 3; ++i) {
     EditCurrent(List("Room"), QStringLiteral("Room %1").arg(i));
@@ -241,7 +241,7 @@ TEST_F(MainTest, RedrawFromInsideChangeSignals) {
   QTest::keyClicks(editor, "3/4/5");
   QTest::keyClick(editor, Qt::Key_Return);
   QApplication::processEvents();
-  const std::string device = S(*M().Model.Device_Cur);
+  const std::string device = S(*PROJECT.Device_Cur);
   EXPECT_EQ(Zone("Zone1")["Room 2"][device]["INST"]["on"]["SET"], "3/4/5");
   EXPECT_EQ(port->item(row, 1)->text(), "3/4/5");
 

@@ -111,8 +111,8 @@ class RgbKelv : public fixture::PortFixture {
   }
   // The option string stored in the current device, or a null text when there is none.
   QString Field(const Dialog& d) {
-    if (!M().Model.Device_Cur) return QString();
-    const Ordered& inst = M().Model.Devices[S(M().Model.Station_Cur)][S(*M().Model.Room_Cur)][S(*M().Model.Device_Cur)]["INST"];
+    if (!PROJECT.Device_Cur) return QString();
+    const Ordered& inst = PROJECT.Devices[S(PROJECT.Station_Cur)][S(*PROJECT.Room_Cur)][S(*PROJECT.Device_Cur)]["INST"];
     if (!inst.contains(d.parameter)) return QString();
     return Q(inst.at(d.parameter).at("OPT").get<std::string>());
   }
@@ -229,26 +229,26 @@ TEST_F(RgbKelv, AFailedLoadStartsEmptyAndCloseNeverTraps) {
   Given("rgb", {{"OPT", "rgb|R=3/3/3"}});
   rgb->Init();
   EXPECT_EQ(rgb->R, "3/3/3");
-  const Ordered before = M().Model.Devices;
-  M().Model.Devices[S(M().Model.Station_Cur)][S(*M().Model.Room_Cur)][S(*M().Model.Device_Cur)]["INST"].erase("rgb");
-  const Ordered without = M().Model.Devices;
+  const Ordered before = PROJECT.Devices;
+  PROJECT.Devices[S(PROJECT.Station_Cur)][S(*PROJECT.Room_Cur)][S(*PROJECT.Device_Cur)]["INST"].erase("rgb");
+  const Ordered without = PROJECT.Devices;
   testing::internal::CaptureStdout();
   rgb->Init();
   EXPECT_TRUE(rgb->isVisible());
   EXPECT_EQ(Shown(d), (QStringList{"", "", "", "", "", ""}));
   CloseDialog(d);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Traceback"), std::string::npos);
-  EXPECT_EQ(M().Model.Devices, without);
+  EXPECT_EQ(PROJECT.Devices, without);
 
   // The device vanishes while the dialog is open: Close still hides and stores nothing.
-  M().Model.Devices = before;
+  PROJECT.Devices = before;
   rgb->Init();
-  M().Model.Devices[S(M().Model.Station_Cur)][S(*M().Model.Room_Cur)].erase(S(*M().Model.Device_Cur));
-  const Ordered gone = M().Model.Devices;
+  PROJECT.Devices[S(PROJECT.Station_Cur)][S(*PROJECT.Room_Cur)].erase(S(*PROJECT.Device_Cur));
+  const Ordered gone = PROJECT.Devices;
   testing::internal::CaptureStdout();
   CloseDialog(d);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Traceback"), std::string::npos);
-  EXPECT_EQ(M().Model.Devices, gone);
+  EXPECT_EQ(PROJECT.Devices, gone);
 }
 
 // Close stores into the device loaded at Init, even when another one became current since.
@@ -256,13 +256,13 @@ TEST_F(RgbKelv, CloseStoresIntoTheDeviceItWasOpenedOn) {
   const Dialog d = KelvDialog();
   const QString first = Add(QString::fromUtf8(d.type));
   const QString second = Add(QString::fromUtf8(d.type));
-  M().Model.Device_Cur = first;
+  PROJECT.Device_Cur = first;
   M().Show();
   OpenAgain(d);
   Type(d, 1, 1, QStringLiteral("1/3/1"));
-  M().Model.Device_Cur = second;  // as a controller message may do
+  PROJECT.Device_Cur = second;  // as a controller message may do
   CloseDialog(d);
-  const Ordered& room = M().Model.Devices["Zone1"]["Kitchen"];
+  const Ordered& room = PROJECT.Devices["Zone1"]["Kitchen"];
   EXPECT_EQ(room[S(first)]["INST"]["temperature_k"]["OPT"], "kelvin|W=1/3/1,WS=,C=,CS=");
   EXPECT_EQ(room[S(second)]["INST"]["temperature_k"]["OPT"], "kelvin|W=,WS=,C=,CS=");
 }
@@ -462,18 +462,18 @@ TEST_F(RgbKelv, SavedValuesOpenAgainAndPythonReadsThem) {
   EXPECT_EQ(optionOf(rgbDevice, "rgb"), rgbText);
   EXPECT_EQ(optionOf(kelvDevice, "temperature_k"), kelvText);
 
-  M().Model.Devices = Ordered::object();
+  PROJECT.Devices = Ordered::object();
   M().Open_Clicked();
   FAR = nullptr;
-  EXPECT_EQ(Q(M().Model.Devices["Zone1"]["Kitchen"][S(rgbDevice)]["INST"]["rgb"]["OPT"].get<std::string>()).toUtf8(), rgbText);
-  M().Model.Station_Cur = QStringLiteral("Zone1");
-  M().Model.Room_Cur = QStringLiteral("Kitchen");
-  M().Model.Device_Cur = rgbDevice;
+  EXPECT_EQ(Q(PROJECT.Devices["Zone1"]["Kitchen"][S(rgbDevice)]["INST"]["rgb"]["OPT"].get<std::string>()).toUtf8(), rgbText);
+  PROJECT.Station_Cur = QStringLiteral("Zone1");
+  PROJECT.Room_Cur = QStringLiteral("Kitchen");
+  PROJECT.Device_Cur = rgbDevice;
   M().Show();
   OpenAgain(r);
   EXPECT_EQ(Shown(r), (QStringList{"1/2/10", "1/2/11", "", "", "", " 4 / 5 / 6"}));
   CloseDialog(r);
-  M().Model.Device_Cur = kelvDevice;
+  PROJECT.Device_Cur = kelvDevice;
   M().Show();
   OpenAgain(k);
   EXPECT_EQ(Shown(k), (QStringList{"", "", "31/7/255", ""}));

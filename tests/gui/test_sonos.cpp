@@ -35,7 +35,7 @@ class SonosDialog : public fixture::PortFixture {
   }
   QString Opt() { return Q(Param("channel")["OPT"].get<std::string>()); }
   QString OptOf(const QString& device) {
-    return Q(M().Model.Devices[S(M().Model.Station_Cur)][S(*M().Model.Room_Cur)][S(device)]["INST"]["channel"]["OPT"].get<std::string>());
+    return Q(PROJECT.Devices[S(PROJECT.Station_Cur)][S(*PROJECT.Room_Cur)][S(device)]["INST"]["channel"]["OPT"].get<std::string>());
   }
 
   // Opens the dialog as the installer does: a click on the option cell of `channel`.
@@ -233,7 +233,7 @@ TEST_F(SonosDialog, CopyAndPasteCarryTheListToAnotherDevice) {
   const QString first = Add("+Player Sonos");
   const QString second = Add("+Player Sonos");
   ASSERT_NE(first, second);
-  M().Model.Device_Cur = first;
+  PROJECT.Device_Cur = first;
   M().Show();
   Given("channel", {{"OPT", "son|hls-radio://one,x-file-cifs://two"}});
   Open();
@@ -243,7 +243,7 @@ TEST_F(SonosDialog, CopyAndPasteCarryTheListToAnotherDevice) {
   Press("Close");
   EXPECT_EQ(OptOf(first), "son|hls-radio://one,x-file-cifs://two,x-rincon-mp3radio://unsaved");
 
-  M().Model.Device_Cur = second;
+  PROJECT.Device_Cur = second;
   M().Show();
   ASSERT_EQ(Opt(), "son|");
   Open();
@@ -273,10 +273,10 @@ TEST_F(SonosDialog, PasteWithNothingCopiedOnlyRedrawsAndDropsTheUnsavedEdit) {
 TEST_F(SonosDialog, SavesGoToTheDeviceOpenedOnNotTheOneCurrentNow) {
   const QString first = Add("+Player Sonos");
   const QString second = Add("+Player Sonos");
-  M().Model.Device_Cur = first;
+  PROJECT.Device_Cur = first;
   M().Show();
   Open();
-  M().Model.Device_Cur = second;
+  PROJECT.Device_Cur = second;
   M().Show();
   TypeLink(1, QStringLiteral("mine"));
   ClickCell(1, 1);
@@ -291,7 +291,7 @@ TEST_F(SonosDialog, SavesGoToTheDeviceOpenedOnNotTheOneCurrentNow) {
 // Close always ends the dialog: a gone device or parameter, or a broken option string,
 // is traced and nothing is stored.
 TEST_F(SonosDialog, CloseNeverTrapsAndStoresNothingWhenTheTargetIsBroken) {
-  auto zone = [this]() -> Ordered& { return M().Model.Devices["Zone1"]; };
+  auto zone = [this]() -> Ordered& { return PROJECT.Devices["Zone1"]; };
   const struct {
     const char* name;
     std::function<void(const QString&)> spoil;
@@ -307,13 +307,13 @@ TEST_F(SonosDialog, CloseNeverTrapsAndStoresNothingWhenTheTargetIsBroken) {
     Given("channel", {{"OPT", "son|hls-radio://a"}});
     Open();
     c.spoil(dev);
-    const std::string before = M().Model.Devices.dump();
+    const std::string before = PROJECT.Devices.dump();
     testing::internal::CaptureStdout();
     Press("Close");
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Traceback"), std::string::npos);
     EXPECT_FALSE(son->isVisible());
-    EXPECT_EQ(M().Model.Devices.dump(), before);
+    EXPECT_EQ(PROJECT.Devices.dump(), before);
   }
 }
 
@@ -356,7 +356,7 @@ TEST_F(SonosDialog, AMalformedEntryIsTracedAndTheGoodOnesSurviveClose) {
 }
 
 TEST_F(SonosDialog, OpenedWithoutCurrentDeviceItClosesAndStoresNothing) {
-  M().Model.Device_Cur.reset();
+  PROJECT.Device_Cur.reset();
   testing::internal::CaptureStdout();
   son->Init();
   EXPECT_TRUE(son->isVisible());
@@ -423,11 +423,11 @@ TEST_F(SonosDialog, SavedProjectKeepsTheLinksAndPythonReadsThem) {
   const Ordered report = Ordered::parse(r.out.toStdString());
   EXPECT_EQ(Q(report["devices"]["Zone1"]["Kitchen"][S(dev)]["INST"]["channel"]["OPT"].get<std::string>()), stored);
 
-  M().Model.Devices = Ordered::object();
+  PROJECT.Devices = Ordered::object();
   M().Open_Clicked();
-  M().Model.Station_Cur = QStringLiteral("Zone1");
-  M().Model.Room_Cur = QStringLiteral("Kitchen");
-  M().Model.Device_Cur = dev;
+  PROJECT.Station_Cur = QStringLiteral("Zone1");
+  PROJECT.Room_Cur = QStringLiteral("Kitchen");
+  PROJECT.Device_Cur = dev;
   M().Show();
   EXPECT_EQ(Opt(), stored);
   Open();

@@ -37,7 +37,7 @@ class SpeechDialog : public FilesTest {
     }
     tts = dialog.get();
     macro = editor.get();
-    main->Model.Devices = Ordered::parse(R"({
+    PROJECT.Devices = Ordered::parse(R"({
       "Zone1": {
         "Hall": {
           "Voice": {"CODE": "+tts", "INST": {"tts": {"SET": "", "STATE": "", "MIN": "", "MAX": "", "STEP": "",
@@ -62,12 +62,12 @@ class SpeechDialog : public FilesTest {
     FilesTest::TearDown();
   }
   void Select(const char* device) {
-    main->Model.Station_Cur = QStringLiteral("Zone1");
-    main->Model.Room_Cur = QStringLiteral("Hall");
-    main->Model.Device_Cur = QString::fromUtf8(device);
+    PROJECT.Station_Cur = QStringLiteral("Zone1");
+    PROJECT.Room_Cur = QStringLiteral("Hall");
+    PROJECT.Device_Cur = QString::fromUtf8(device);
     main->Show();
   }
-  Ordered& Param(const char* device, const char* name) { return main->Model.Devices["Zone1"]["Hall"][device]["INST"][name]; }
+  Ordered& Param(const char* device, const char* name) { return PROJECT.Devices["Zone1"]["Hall"][device]["INST"][name]; }
   std::string Stored(const char* device = "Voice") { return Param(device, "tts")["OPT"].get<std::string>(); }
 
   void OpenFromPortTable() {
@@ -317,7 +317,7 @@ TEST_F(SpeechDialog, AFailedOpeningShowsNoValuesAndCloseStoresNothing) {
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Traceback"), std::string::npos);
     EXPECT_FALSE(dialog->isVisible()) << "hidden, not brought back";
     EXPECT_EQ(Param(c.device, c.param)["OPT"].get<std::string>(), c.option);
-    EXPECT_FALSE(main->Model.Devices["Zone1"]["Hall"]["Scene"]["INST"].contains("tts")) << "no key made by a lookup";
+    EXPECT_FALSE(PROJECT.Devices["Zone1"]["Hall"]["Scene"]["INST"].contains("tts")) << "no key made by a lookup";
   }
 }
 
@@ -351,7 +351,7 @@ TEST_F(SpeechDialog, ASavedProjectKeepsTheMacroAndSpeechStringsAndPythonReadsThe
   EXPECT_EQ(report["devices"]["Zone1"]["Hall"]["Voice"]["INST"]["tts"]["OPT"], speech);
   EXPECT_EQ(report["devices"]["Zone1"]["Hall"]["Scene"]["INST"]["on"]["OPT"], steps_text);
 
-  main->Model.Devices = Ordered::object();
+  PROJECT.Devices = Ordered::object();
   main->Open_Clicked();
   ASSERT_EQ(Status(), QStringLiteral("OK"));
   EXPECT_EQ(Param("Voice", "tts")["OPT"], speech);

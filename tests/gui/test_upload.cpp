@@ -77,9 +77,9 @@ TEST(Upload, PrintedMapTextMatchesPythonRepr) {
 
 TEST_F(LinkTest, UploadSendsTheProjectAsPrintedMapText) {
   StartPeer(Script({}));
-  main->Model.Devices = TrickyTree();
-  main->Model.Ts = Ordered::parse(R"({"Zone1.Комната 1": {"NAME": "Свой 'Titel'", "VIS": "no", "DEV": {"Old": "no"}}})");
-  main->Model.Pics = QByteArray("Zone1.Пустая{FILE}\x89PNG\x00\xff", 22);
+  PROJECT.Devices = TrickyTree();
+  PROJECT.Ts = Ordered::parse(R"({"Zone1.Комната 1": {"NAME": "Свой 'Titel'", "VIS": "no", "DEV": {"Old": "no"}}})");
+  PROJECT.Pics = QByteArray("Zone1.Пустая{FILE}\x89PNG\x00\xff", 22);
   ConnectTo(ip);
   ASSERT_TRUE(uploader->Linked());
   Line("Pass")->setText("Geheim12");
@@ -89,11 +89,11 @@ TEST_F(LinkTest, UploadSendsTheProjectAsPrintedMapText) {
   ASSERT_TRUE(WaitForReceived(1));
 
   // The main window's pages record is the reconciled one, and that is what travels.
-  EXPECT_EQ(main->Model.Ts, pages->Ts_);
-  EXPECT_EQ(main->Model.Ts["Zone1.Комната 1"]["NAME"], "Свой 'Titel'");
-  EXPECT_EQ(main->Model.Ts["Zone1.Пустая"]["DEV"], Ordered::object());
-  const QByteArray expected = "UP{SPLIT}Geheim12{SPLIT}IP:10.0.0.7{SPLIT}" + PythonMapText(main->Model.Devices) +
-                              "{SPLIT}" + PythonMapText(main->Model.Ts) + "{SPLIT}" + main->Model.Pics;
+  EXPECT_EQ(PROJECT.Ts, pages->Ts_);
+  EXPECT_EQ(PROJECT.Ts["Zone1.Комната 1"]["NAME"], "Свой 'Titel'");
+  EXPECT_EQ(PROJECT.Ts["Zone1.Пустая"]["DEV"], Ordered::object());
+  const QByteArray expected = "UP{SPLIT}Geheim12{SPLIT}IP:10.0.0.7{SPLIT}" + PythonMapText(PROJECT.Devices) +
+                              "{SPLIT}" + PythonMapText(PROJECT.Ts) + "{SPLIT}" + PROJECT.Pics;
   EXPECT_EQ(Received()[0], expected);
 }
 
@@ -110,7 +110,7 @@ TEST_F(LinkTest, RefusedPasswordShowsTheBoxAndSendsNothing) {
   StartPeer(Script({}));
   ConnectTo(ip);
   ASSERT_TRUE(uploader->Linked());
-  main->Model.Devices["Zone1"]["Küche"] = Ordered::object();
+  PROJECT.Devices["Zone1"]["Küche"] = Ordered::object();
   Line("Pass")->setText("Ab1cd");
   State(QStringLiteral("vorher"));
   QString text, info, title;
@@ -131,7 +131,7 @@ TEST_F(LinkTest, RefusedPasswordShowsTheBoxAndSendsNothing) {
   EXPECT_EQ(title, "LumoController");
   EXPECT_EQ(icon, QMessageBox::Critical);
   EXPECT_EQ(Status(), "vorher");
-  EXPECT_TRUE(main->Model.Ts.contains("Zone1.Küche")) << "the record is reconciled all the same";
+  EXPECT_TRUE(PROJECT.Ts.contains("Zone1.Küche")) << "the record is reconciled all the same";
   QTest::qWait(300);
   EXPECT_TRUE(Received().isEmpty());
 }
@@ -140,13 +140,13 @@ TEST_F(LinkTest, LargeUploadArrivesWhole) {
   StartPeer(Script({}));
   ConnectTo(ip);
   Line("Pass")->setText("Geheim12");
-  main->Model.Devices["Zone1"]["R"] = Ordered::object();
+  PROJECT.Devices["Zone1"]["R"] = Ordered::object();
   QByteArray png(6 * 1024 * 1024, '\0');
   for (int i = 0; i < png.size(); ++i) png[i] = static_cast<char>(i * 7);
-  main->Model.Pics = "Zone1.R{FILE}" + png;
+  PROJECT.Pics = "Zone1.R{FILE}" + png;
   main->Up_Clicked();
   ASSERT_TRUE(WaitUntil([&] { return Received().size() == 1; }, 20000));
-  EXPECT_TRUE(Received()[0].endsWith("{SPLIT}" + main->Model.Pics));
+  EXPECT_TRUE(Received()[0].endsWith("{SPLIT}" + PROJECT.Pics));
   EXPECT_TRUE(uploader->Linked());
 }
 
@@ -163,14 +163,14 @@ TEST_F(LinkTest, UploadSendsTheDownloadedPictureStoreUnchanged) {
   ASSERT_TRUE(uploader->Linked());
   main->Dl_Clicked();
   ASSERT_TRUE(WaitUntil([&] { return Status() == QStringLiteral("Скачано с устройства"); }, 10000));
-  ASSERT_EQ(main->Model.Pics, pics);
+  ASSERT_EQ(PROJECT.Pics, pics);
 
   Line("Pass")->setText("Ab1cd");
   QTimer::singleShot(100, [] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
   });
   main->Up_Clicked();
-  EXPECT_EQ(main->Model.Pics, pics) << "refused password";
+  EXPECT_EQ(PROJECT.Pics, pics) << "refused password";
   QTest::qWait(300);
   EXPECT_EQ(Received().size(), 1) << "only the DL request";
 
@@ -178,9 +178,9 @@ TEST_F(LinkTest, UploadSendsTheDownloadedPictureStoreUnchanged) {
   Line("KNX_IP")->setText("IP:10.0.0.7");
   main->Up_Clicked();
   ASSERT_TRUE(WaitForReceived(2));
-  EXPECT_EQ(main->Model.Pics, pics);
-  EXPECT_FALSE(main->Model.Ts.contains("Zone9.Снесено"));
-  const QByteArray expected = "UP{SPLIT}Geheim12{SPLIT}IP:10.0.0.7{SPLIT}" + PythonMapText(main->Model.Devices) +
-                              "{SPLIT}" + PythonMapText(main->Model.Ts) + "{SPLIT}" + pics;
+  EXPECT_EQ(PROJECT.Pics, pics);
+  EXPECT_FALSE(PROJECT.Ts.contains("Zone9.Снесено"));
+  const QByteArray expected = "UP{SPLIT}Geheim12{SPLIT}IP:10.0.0.7{SPLIT}" + PythonMapText(PROJECT.Devices) +
+                              "{SPLIT}" + PythonMapText(PROJECT.Ts) + "{SPLIT}" + pics;
   EXPECT_EQ(Received()[1], expected);
 }

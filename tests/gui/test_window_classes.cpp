@@ -205,7 +205,7 @@ TEST_F(MainWindowTest, DialogsClosedAndReopenedAreTheSameObject) {
   ::Ts tsW;
   Knx knxW;
   Proj projW;
-  main->Model.Devices["Zone1"]["Кухня"] = Ordered::object();  // the page editor opens on a project with rooms
+  PROJECT.Devices["Zone1"]["Кухня"] = Ordered::object();  // the page editor opens on a project with rooms
   struct Case {
     QMainWindow* w;
     std::function<void()> init;
@@ -369,9 +369,9 @@ TEST_F(MainWindowTest, MonitorLineSelectsItsDevice) {
   for (const List l : {List{"KNX_Tcp", &Main::KNX_Tcp_Click}, List{"LUMO_Tcp", &Main::LUMO_Tcp_Click}}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(l.name) + " " + c.line);
-      main->Model.Station_Cur = QStringLiteral("Zone1");
-      main->Model.Room_Cur.reset();
-      main->Model.Device_Cur.reset();
+      PROJECT.Station_Cur = QStringLiteral("Zone1");
+      PROJECT.Room_Cur.reset();
+      PROJECT.Device_Cur.reset();
       main->Changing = c.changing;
       QListWidget* list = ::W<QListWidget>(main.get(), l.name);
       list->clear();
@@ -379,9 +379,9 @@ TEST_F(MainWindowTest, MonitorLineSelectsItsDevice) {
       list->setCurrentRow(0);
       (main.get()->*l.click)();
       main->Changing = false;
-      EXPECT_EQ(main->Model.Station_Cur, QString::fromLatin1(c.station));
-      EXPECT_EQ(main->Model.Room_Cur, c.room);
-      EXPECT_EQ(main->Model.Device_Cur, c.device);
+      EXPECT_EQ(PROJECT.Station_Cur, QString::fromLatin1(c.station));
+      EXPECT_EQ(PROJECT.Room_Cur, c.room);
+      EXPECT_EQ(PROJECT.Device_Cur, c.device);
     }
   }
 }
@@ -399,7 +399,7 @@ TEST_F(MainWindowTest, KnxTypeButtonOpensTheLinkDialog) {
 TEST_F(MainWindowTest, PagesButtonOpensThePageEditor) {
   ::Ts tsW;
   ts = &tsW;
-  main->Model.Devices["Zone1"]["Кухня"] = Ordered::object();
+  PROJECT.Devices["Zone1"]["Кухня"] = Ordered::object();
   main->TS_Click();
   EXPECT_TRUE(tsW.isVisible());
   tsW.hide();

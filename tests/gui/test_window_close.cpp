@@ -102,7 +102,7 @@ class WindowSystemClose : public option_fixture::SampleDevices {
     SampleDevices::TearDown();
   }
   void Use(const QString& device) {
-    M().Model.Device_Cur = device;
+    PROJECT.Device_Cur = device;
     M().Show();
   }
   // Gives a parameter of a device its option string and opens its dialog from the port table,
@@ -116,7 +116,7 @@ class WindowSystemClose : public option_fixture::SampleDevices {
     return dialog;
   }
   QString OptOf(const QString& device, const char* param) {
-    return Q(Room(M().Model.Station_Cur, *M().Model.Room_Cur).at(S(device)).at("INST").at(param).at("OPT").get<std::string>());
+    return Q(Room(PROJECT.Station_Cur, *PROJECT.Room_Cur).at(S(device)).at("INST").at(param).at("OPT").get<std::string>());
   }
 
   std::unique_ptr<Macro> macroW = std::make_unique<Macro>();
@@ -260,7 +260,7 @@ TEST_F(WindowSystemClose, EndsAsTheDialogsOwnButtonEndsIt) {
          M().Device_Add();
          CloseEditors();
        },
-       [&] { return Q(Room(M().Model.Station_Cur, *M().Model.Room_Cur).at(S(*M().Model.Device_Cur)).at("CODE").get<std::string>()); },
+       [&] { return Q(Room(PROJECT.Station_Cur, *PROJECT.Room_Cur).at(S(*PROJECT.Device_Cur)).at("CODE").get<std::string>()); },
        QStringLiteral("cnd_ms"), false},
   };
   const std::pair<const char*, Closer> closers[] = {{"own button", PressOwnButton},

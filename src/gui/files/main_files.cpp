@@ -62,14 +62,14 @@ QByteArray ReadProjectFile(const QString& path) {
 void Main::Save_Clicked() {
   try {
     // A picture store holding the section marker would make the file unreadable.
-    if (project_file::PicturesHoldMarker(Model.Pics)) {
+    if (project_file::PicturesHoldMarker(PROJECT.Pics)) {
       State(QStringLiteral("Ошибка сохранения файла: изображения страниц содержат метку {FILE_VER3}"));
       return;
     }
     const QString path = files::AskFileName(files::FileDialogKind::Save, this,
                                             QStringLiteral("Сохранить конфигурацию"), LastPath(), kProjectFilter);
     if (path.isEmpty()) return;
-    project_file::Save(path, Cipher(), Model.Devices, Model.Ts, Model.Pics);
+    project_file::Save(path, Cipher(), PROJECT.Devices, PROJECT.Ts, PROJECT.Pics);
     State(QStringLiteral("Сохранено"));
     RememberPath(path);
   } catch (...) {
@@ -91,13 +91,13 @@ void Main::Open_Clicked() {
       RememberPath(path);
       // Everything is decrypted, parsed and checked before any of the project is replaced.
       project_file::Content content = project_file::Read(Cipher().decrypt(ReadProjectFile(path)));
-      Model.ReplaceAll(std::move(content.devices), std::move(content.ts),
-                       content.pics ? std::move(*content.pics) : std::move(Model.Pics));
+      PROJECT.ReplaceAll(std::move(content.devices), std::move(content.ts),
+                       content.pics ? std::move(*content.pics) : std::move(PROJECT.Pics));
       State(QStringLiteral("OK"));
       Changing = true;
       const std::optional<QStringList> paths = Device_List_Fill();
       if (!paths) throw Error(QStringLiteral("the device list could not be filled"));
-      if (!paths->isEmpty()) Model.SelectPath(paths->last());
+      if (!paths->isEmpty()) PROJECT.SelectPath(paths->last());
       Show();
     }
   } catch (...) {
@@ -108,7 +108,7 @@ void Main::Open_Clicked() {
       WriteTrace();
     }
   }
-  project_file::UpgradeOldRecords(Model.Devices);
+  project_file::UpgradeOldRecords(PROJECT.Devices);
 }
 
 void Main::Esf_Load_Clicked() {

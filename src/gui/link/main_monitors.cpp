@@ -40,7 +40,7 @@ void SelectFromLine(Main& w, const char* list) {
   try {
     QListWidgetItem* line = W<QListWidget>(&w, list)->currentItem();
     if (!line) return;
-    if (w.Model.SelectPath(line->text())) w.Show();
+    if (PROJECT.SelectPath(line->text())) w.Show();
   } catch (...) {
   }
 }

@@ -62,7 +62,7 @@ void Main::Up_Clicked() {
     ts->Check();
     // Only the pages record is taken over: the picture store travels as it stands, pictures of
     // rooms gone from the project included, until the page editor's own upload packs it anew.
-    Model.Ts = ts->Ts_;
+    PROJECT.Ts = ts->Ts_;
     const QString password = W<QLineEdit>(this, "Pass")->text();
     if (!upload_message::PasswordAllowed(password)) {
       RefusePassword();
@@ -70,7 +70,7 @@ void Main::Up_Clicked() {
     }
     State(QStringLiteral("Загружаю..."));
     const QByteArray message =
-        upload_message::Build(password, W<QLineEdit>(this, "KNX_IP")->text(), Model.Devices, Model.Ts, Model.Pics);
+        upload_message::Build(password, W<QLineEdit>(this, "KNX_IP")->text(), PROJECT.Devices, PROJECT.Ts, PROJECT.Pics);
     if (!UP) throw Error(QStringLiteral("controller connection not made"));
     UP->SendBytes(message);
   });

@@ -30,10 +30,10 @@ void Main::contextMenuEvent(QContextMenuEvent* event) {
     auto* port = W<QTableWidget>(this, "Port");
 
     if (!station->currentItem()) throw Error(QStringLiteral("no current zone"));
-    if (Model.Station_Cur != station->currentItem()->text()) Station_Click();
+    if (PROJECT.Station_Cur != station->currentItem()->text()) Station_Click();
     try {
       if (!room->currentItem()) throw Error(QStringLiteral("no current room"));
-      if (Model.Room_Cur != room->currentItem()->text()) Room_Click();
+      if (PROJECT.Room_Cur != room->currentItem()->text()) Room_Click();
     } catch (...) {
       // The room check is a courtesy; the menus work without it.
     }
@@ -47,14 +47,14 @@ void Main::contextMenuEvent(QContextMenuEvent* event) {
       QAction* clear_r = menu.addAction(QStringLiteral("Очистить"));
       QAction* all_r = menu.addAction(QStringLiteral("Скопировать все устройства"));
       QAction* action = menu.exec(global);
-      if (action == clear_r && !Model.Station_Cur.isEmpty()) {
+      if (action == clear_r && !PROJECT.Station_Cur.isEmpty()) {
         ChangingScope guard(Changing);
-        Model.ClearZone();
+        PROJECT.ClearZone();
         Show();
         Device_List_Fill();
-      } else if (action == all_r && !Model.Station_Cur.isEmpty()) {
+      } else if (action == all_r && !PROJECT.Station_Cur.isEmpty()) {
         ChangingScope guard(Changing);
-        Model.CopyAllRoomsIntoZone();
+        PROJECT.CopyAllRoomsIntoZone();
         Show();
         Device_List_Fill();
       }

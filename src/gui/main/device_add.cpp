@@ -51,7 +51,7 @@ void Main::Device_Add() {
       Refuse(this, QStringLiteral("Выберите помещение"));
       return;
     }
-    if (!device_creation::BelowLimit(Model, OPTIONS)) {
+    if (!device_creation::BelowLimit(PROJECT, OPTIONS)) {
       Refuse(this, QStringLiteral("Ошибка"), QStringLiteral("Превышено количество устройств"));
       return;
     }
@@ -59,10 +59,10 @@ void Main::Device_Add() {
     if (!typeItem) throw Error(QStringLiteral("no device type selected"));
     const QString typeName = typeItem->text();
     const QString base = device_creation::BaseName(typeName);
-    if (!Model.Room_Cur) throw Error(QStringLiteral("no current room"));
-    const QString zoneName = Model.Station_Cur;
-    const QString roomName = *Model.Room_Cur;
-    const QString name = device_creation::UniqueName(Model.Devices.at(S(zoneName)).at(S(roomName)), base);
+    if (!PROJECT.Room_Cur) throw Error(QStringLiteral("no current room"));
+    const QString zoneName = PROJECT.Station_Cur;
+    const QString roomName = *PROJECT.Room_Cur;
+    const QString name = device_creation::UniqueName(PROJECT.Devices.at(S(zoneName)).at(S(roomName)), base);
 
     // Copies: the make-up extends them, the library's stay as they are.
     auto [code, list] = device_creation::TypeCodeAndParameters(typeName);
@@ -74,7 +74,7 @@ void Main::Device_Add() {
     // The tree may have changed while the make-up dialog was open. The room the device went
     // into becomes current again, even if a redraw meanwhile moved the selection: the name
     // editor below must open on the new device.
-    device_creation::Insert(Model, zoneName, roomName, base, name, std::move(record));
+    device_creation::Insert(PROJECT, zoneName, roomName, base, name, std::move(record));
 
     Show();
     Device_List_Fill();

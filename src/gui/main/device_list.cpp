@@ -14,7 +14,7 @@ std::optional<QStringList> Main::Device_List_Fill() {
     auto* list = W<QListWidget>(this, "Device_List");
     EmptyList(list);
     QStringList paths;
-    for (auto zone = Model.Devices.begin(); zone != Model.Devices.end(); ++zone)
+    for (auto zone = PROJECT.Devices.begin(); zone != PROJECT.Devices.end(); ++zone)
       for (auto room = zone.value().begin(); room != zone.value().end(); ++room)
         for (auto device = room.value().begin(); device != room.value().end(); ++device) {
           const QString path = Q(zone.key()) + QLatin1Char('.') + Q(room.key()) + QLatin1Char('.') + Q(device.key());
@@ -44,7 +44,7 @@ void Main::Refresh() {
     EmptyList(W<QListWidget>(this, "Room"));
     EmptyList(W<QListWidget>(this, "Device"));
     QApplication::processEvents();
-    if (Model.SelectFirstDevice()) {
+    if (PROJECT.SelectFirstDevice()) {
       Show();
       Device_List_Fill();
     }

@@ -19,24 +19,24 @@
 #include "core/base/settings.h"
 #include "core/base/trace.h"
 
-Main::Main(Project& model) : QMainWindow(nullptr), Model(model) {
+Main::Main() : QMainWindow(nullptr) {
   try {
     setupUi(this);
     SetWindowIcon(this);
     W<QLabel>(this, "LumoImg")->setPixmap(QPixmap(APP_PATH + QStringLiteral("LumoKNX.pxm")));
     W<QLabel>(this, "LumoVer")->setText(settings::Value(QStringLiteral("WebAddress")));
     W<QLabel>(this, "LumoVer_4")->setText(QStringLiteral("Lumo.KNX ver ") + VER);
-    Model.ReplaceAll(Ordered::object(), Ordered::object(), QByteArray());
+    PROJECT.ReplaceAll(Ordered::object(), Ordered::object(), QByteArray());
     KNX_IsScroll = true;
     LUMO_IsScroll = true;
     W<QLineEdit>(this, "Controller")->setText(settings::Value(QStringLiteral("ControllerName"), QStringLiteral("LumoController")));
     // The default password is a setting of the installation, never built in.
     W<QLineEdit>(this, "Pass")->setText(settings::Value(QStringLiteral("Password")));
-    for (int i = 1; i <= 5; ++i) Model.Devices[S(QStringLiteral("Zone%1").arg(i))] = Ordered::object();
+    for (int i = 1; i <= 5; ++i) PROJECT.Devices[S(QStringLiteral("Zone%1").arg(i))] = Ordered::object();
     Changing = false;
-    Model.Station_Cur = QStringLiteral("Zone1");
-    Model.Room_Cur.reset();
-    Model.Device_Cur.reset();
+    PROJECT.Station_Cur = QStringLiteral("Zone1");
+    PROJECT.Room_Cur.reset();
+    PROJECT.Device_Cur.reset();
 
     auto click = [this](const char* name, void (Main::*handler)()) {
       connect(W<QPushButton>(this, name), &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });

@@ -17,10 +17,9 @@ class Main : public QMainWindow, public Ui_MainWindow {
   Q_OBJECT
 
  public:
-  // The window draws and edits `model`, the program's project unless a test gives another.
-  explicit Main(Project& model = PROJECT);
+  // The window draws and edits PROJECT.
+  Main();
 
-  Project& Model;
   bool KNX_IsScroll = true;
   bool LUMO_IsScroll = true;
   bool Changing = false;

@@ -28,7 +28,7 @@ const char* const kFields[6] = {"SET", "STATE", "OPT", "MIN", "MAX", "STEP"};
 
 void Main::Port_Draw() {
   auto* port = W<QTableWidget>(this, "Port");
-  const Ordered& device = Model.CurrentDevice();
+  const Ordered& device = PROJECT.CurrentDevice();
   const Ordered& inst = device.at("INST");
   const QString base = BaseCode(Field(device, "CODE"));
 

@@ -53,7 +53,7 @@ void Main::Port_Clicked() {
     QTableWidgetItem* cell = selected.first();
     const int row = cell->row();
     const int column = cell->column();
-    Ordered& device = Model.CurrentDevice();
+    Ordered& device = PROJECT.CurrentDevice();
     const QString code = Field(device, "CODE");
     const QTableWidgetItem* nameCell = port->item(row, 0);
     const QString name = nameCell ? nameCell->text() : QString();

@@ -24,7 +24,7 @@ void Main::Port_Changed() {
     const int column = selected.first()->column();
     const QString text = selected.first()->text();
     const QString name = CellText(port, row, 0);
-    Ordered& device = Model.CurrentDevice();
+    Ordered& device = PROJECT.CurrentDevice();
     const bool button = Field(device, "CODE") == QLatin1String("button");
     const port_cells::Row cells{name, CellText(port, row, 3), CellText(port, row, 4), CellText(port, row, 5)};
     try {

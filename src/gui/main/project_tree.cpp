@@ -28,7 +28,7 @@ bool TakeCurrent(const QListWidget* list, Name& stored) {
 void Main::Station_Click(int, int) {
   if (Changing) return;
   try {
-    if (TakeCurrent(W<QListWidget>(this, "Station"), Model.Station_Cur)) Show();
+    if (TakeCurrent(W<QListWidget>(this, "Station"), PROJECT.Station_Cur)) Show();
   } catch (...) {
     // Selection errors are dropped.
   }
@@ -37,7 +37,7 @@ void Main::Station_Click(int, int) {
 void Main::Room_Click(int, int) {
   if (Changing) return;
   try {
-    if (TakeCurrent(W<QListWidget>(this, "Room"), Model.Room_Cur)) Show();
+    if (TakeCurrent(W<QListWidget>(this, "Room"), PROJECT.Room_Cur)) Show();
   } catch (...) {
   }
 }
@@ -45,7 +45,7 @@ void Main::Room_Click(int, int) {
 void Main::Device_Click(int, int) {
   if (Changing) return;
   try {
-    if (TakeCurrent(W<QListWidget>(this, "Device"), Model.Device_Cur)) Show();
+    if (TakeCurrent(W<QListWidget>(this, "Device"), PROJECT.Device_Cur)) Show();
   } catch (...) {
   }
 }
@@ -55,7 +55,7 @@ void Main::Device_List_Click(int, int) {
   try {
     const auto text = CurrentText(W<QListWidget>(this, "Device_List"));
     if (!text) return;
-    if (Model.SelectPath(*text)) Show();
+    if (PROJECT.SelectPath(*text)) Show();
   } catch (...) {
   }
 }
@@ -65,7 +65,7 @@ void Main::Room_Add() {
   try {
     auto* room = W<QListWidget>(this, "Room");
     if (!W<QListWidget>(this, "Station")->currentItem()) return;
-    Model.AddRoom();
+    PROJECT.AddRoom();
     Show();
     if (QListWidgetItem* item = room->currentItem()) room->editItem(item);
   } catch (...) {
@@ -79,7 +79,7 @@ void Main::Room_Del() {
     const auto zone = CurrentText(W<QListWidget>(this, "Station"));
     const auto name = CurrentText(W<QListWidget>(this, "Room"));
     if (!zone || !name) return;
-    Model.DeleteRoom(*name);
+    PROJECT.DeleteRoom(*name);
     Show();
     Device_List_Fill();
   } catch (...) {
@@ -92,8 +92,8 @@ void Main::Device_Del() {
     const auto zone = CurrentText(W<QListWidget>(this, "Station"));
     const auto room = CurrentText(W<QListWidget>(this, "Room"));
     const auto name = CurrentText(W<QListWidget>(this, "Device"));
-    if (!zone || !room || !name || !Model.Room_Cur) return;
-    Model.DeleteDevice(*name);
+    if (!zone || !room || !name || !PROJECT.Room_Cur) return;
+    PROJECT.DeleteDevice(*name);
     Show();
     Device_List_Fill();
   } catch (...) {
@@ -105,7 +105,7 @@ void Main::Room_Changed() {
   try {
     const auto text = CurrentText(W<QListWidget>(this, "Room"));
     if (!text) return;
-    Model.RenameRoom(*text);
+    PROJECT.RenameRoom(*text);
     Show();
     Device_List_Fill();
   } catch (...) {
@@ -116,8 +116,8 @@ void Main::Device_Changed() {
   if (Changing) return;
   try {
     const auto text = CurrentText(W<QListWidget>(this, "Device"));
-    if (!text || !Model.Room_Cur) return;
-    Model.RenameDevice(*text);
+    if (!text || !PROJECT.Room_Cur) return;
+    PROJECT.RenameDevice(*text);
     Show();
     Device_List_Fill();
   } catch (...) {

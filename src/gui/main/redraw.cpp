@@ -130,14 +130,14 @@ void Main::Show() {
     EmptyTable(port);
 
     [&] {
-      if (Model.Devices.empty()) return;
-      Model.Station_Cur = *FillLevel(station, Keys(Model.Devices), Model.Station_Cur, kZoneFlags);
+      if (PROJECT.Devices.empty()) return;
+      PROJECT.Station_Cur = *FillLevel(station, Keys(PROJECT.Devices), PROJECT.Station_Cur, kZoneFlags);
 
-      const Ordered& rooms = Model.Devices.at(S(Model.Station_Cur));
+      const Ordered& rooms = PROJECT.Devices.at(S(PROJECT.Station_Cur));
       if (rooms.empty()) return;
-      Model.Room_Cur = FillLevel(room, Keys(rooms), Model.Room_Cur);
+      PROJECT.Room_Cur = FillLevel(room, Keys(rooms), PROJECT.Room_Cur);
 
-      const Ordered& devices = rooms.at(S(*Model.Room_Cur));
+      const Ordered& devices = rooms.at(S(*PROJECT.Room_Cur));
       if (devices.empty()) return;
       for (auto it = devices.begin(); it != devices.end(); ++it) {
         const QString code = Q(it.value().at("CODE").get<std::string>());  // may throw: before the item
@@ -146,7 +146,7 @@ void Main::Show() {
         device->addItem(item);
       }
       QStringList none;  // the names are in the list already
-      Model.Device_Cur = FillLevel(device, none, Model.Device_Cur);
+      PROJECT.Device_Cur = FillLevel(device, none, PROJECT.Device_Cur);
       Port_Draw();
     }();
 
