@@ -22,7 +22,7 @@
 #include "gui/app/appearance.h"
 #include "gui/link/screen.h"
 #include "gui/link/tcp_monitor.h"
-#include "gui/link/threads.h"
+#include "gui/link/uploader.h"
 #include "gui/main/main_window.h"
 #include "gui/app/designer.h"
 #include "gui/app/instances.h"

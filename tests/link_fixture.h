@@ -22,7 +22,7 @@
 
 #include "gui/app/appearance.h"
 #include "gui/link/knx.h"
-#include "gui/link/threads.h"
+#include "gui/link/uploader.h"
 #include "gui/pages/ts_window.h"
 #include "gui/main/main_window.h"
 #include "core/crypto/fernet.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/link/link_socket.h"
-#include "gui/link/threads.h"
+#include "gui/link/uploader.h"
 #include "gui/app/instances.h"
 #include "test_support.h"
 

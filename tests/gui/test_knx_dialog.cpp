@@ -11,7 +11,7 @@
 
 #include "gui/app/appearance.h"
 #include "gui/link/knx.h"
-#include "gui/link/threads.h"
+#include "gui/link/uploader.h"
 #include "gui/main/main_window.h"
 #include "gui/app/instances.h"
 #include "gui/app/scale.h"

@@ -13,7 +13,11 @@
 #include <thread>
 
 #include "core/link/monitor_buffer.h"
-#include "gui/link/threads.h"
+#include "gui/link/find_device.h"
+#include "gui/link/on_gui_thread.h"
+#include "gui/link/screen.h"
+#include "gui/link/tcp_monitor.h"
+#include "gui/link/uploader.h"
 #include "gui/main/main_window.h"
 #include "gui/app/instances.h"
 #include "gui/app/scale.h"

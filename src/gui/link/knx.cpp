@@ -7,7 +7,7 @@
 
 #include "gui/app/appearance.h"
 #include "gui/app/cells.h"
-#include "gui/link/threads.h"
+#include "gui/link/uploader.h"
 #include "gui/main/main_window.h"
 #include "gui/app/instances.h"
 #include "core/base/state.h"

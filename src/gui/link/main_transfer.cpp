@@ -10,7 +10,7 @@
 #include "gui/app/instances.h"
 #include "gui/link/controls.h"
 #include "gui/link/knx.h"
-#include "gui/link/threads.h"
+#include "gui/link/uploader.h"
 #include "gui/main/main_window.h"
 #include "gui/pages/ts_window.h"
 #include "gui/app/message_box.h"

@@ -13,7 +13,7 @@
 #include "core/model/ordered_parse.h"
 #include "gui/app/instances.h"
 #include "gui/link/controls.h"
-#include "gui/link/threads.h"
+#include "gui/link/uploader.h"
 #include "gui/main/main_window.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "gui/link/tcp_monitor.h"
 
 #include "core/link/monitor_buffer.h"
-#include "gui/link/threads.h"
+#include "gui/link/uploader.h"
 #include "gui/app/instances.h"
 
 #include <utility>

@@ -13,7 +13,7 @@
 #include <QTableWidget>
 
 #include "gui/app/appearance.h"
-#include "gui/link/threads.h"
+#include "gui/link/uploader.h"
 #include "gui/app/instances.h"
 #include "core/formats/bounded_read.h"
 #include "core/base/settings.h"

@@ -1,4 +1,4 @@
-#include "gui/link/threads.h"
+#include "gui/link/uploader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -8,6 +8,7 @@
 
 #include "gui/app/appearance.h"
 #include "gui/link/controls.h"
+#include "gui/link/on_gui_thread.h"
 #include "gui/main/main_window.h"
 #include "core/crypto/fernet.h"
 #include "core/link/frames.h"

@@ -1,24 +1,16 @@
 #pragma once
-// The worker threads: the monitor drawer, the controller connection, the two monitor sockets
-// and the probe of one address during a network scan. None of them touches a widget: work for
-// the windows is handed to the GUI thread as a queued call.
+// The controller connection thread.
 
 #include <QByteArray>
 #include <QString>
 #include <QThread>
 #include <atomic>
-#include <optional>
-
-#include "core/link/frames.h"
-#include "gui/link/find_device.h"
-#include "gui/link/on_gui_thread.h"
-#include "gui/link/screen.h"
-#include "gui/link/tcp_monitor.h"
-
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
+#include "core/link/frames.h"
 #include "gui/link/link_socket.h"
 
 // The controller connection (`UP`). Connect, Close from the Disconnect button and every send
