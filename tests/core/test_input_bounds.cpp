@@ -56,8 +56,7 @@ qint64 Millis(const std::function<void()>& f) {
 Ordered Parse(const std::string& text, int depth) { return ordered_parse::Parse(text.data(), text.size(), text.size(), depth); }
 
 TEST(InputBounds, JsonParserRefusesNestingPastItsLimit) {
-  // Both readers: the fast one, and the one that takes over for numbers past the fast one's
-  // range (an integer past 64 bits first in the text sends the whole text there).
+  // A number past what a record holds is refused wherever it stands, deep nesting beside it or not.
   struct Case {
     const char* name;
     std::string text;
@@ -71,12 +70,13 @@ TEST(InputBounds, JsonParserRefusesNestingPastItsLimit) {
       {"objects at the limit", R"({"a":{"b":{"c":1}}})", 3, true},
       {"objects past it", R"({"a":{"b":{"c":{}}}})", 3, false},
       {"scalar at depth zero", "\"x\"", 1, true},
-      {"fallback reader at the limit", "[123456789012345678901234567890," + Nested(5) + "]", 6, true},
-      {"fallback reader past it", "[123456789012345678901234567890," + Nested(6) + "]", 6, false},
-      {"fallback objects past it", R"([123456789012345678901234567890,{"a":{"b":[]}}])", 3, false},
+      {"an integer past 64 bits within the limit", "[123456789012345678901234567890," + Nested(5) + "]", 6, false},
+      {"an integer past 64 bits beside objects past it", R"([123456789012345678901234567890,{"a":{"b":[]}}])", 3,
+       false},
       {"default limit", Nested(ordered_parse::kMaxDepth), ordered_parse::kMaxDepth, true},
       {"far past the fast reader's own limit", Nested(100000), ordered_parse::kMaxDepth, false},
-      {"fallback far past it", "[123456789012345678901234567890," + Nested(100000) + "]", ordered_parse::kMaxDepth, false},
+      {"an integer past 64 bits far past it", "[123456789012345678901234567890," + Nested(100000) + "]",
+       ordered_parse::kMaxDepth, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,7 +86,6 @@ TEST(InputBounds, JsonParserRefusesNestingPastItsLimit) {
     else
       EXPECT_NE(message.find("not a JSON text"), std::string::npos) << message;
   }
-  EXPECT_EQ(Parse("[123456789012345678901234567890,[2]]", 2)[1][0], 2);
 }
 
 // A field's value may nest kFieldDepth levels wherever the field stands; a text nested far

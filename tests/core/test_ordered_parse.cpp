@@ -120,11 +120,23 @@ TEST(OrderedParse, RefusesWhatIsNotUtf8Json) {
   }
 }
 
-// Numbers past 64 bits and a leading byte-order mark are read as the former parser read them.
-TEST(OrderedParse, HugeNumbersAndByteOrderMark) {
-  for (const std::string text : {"[123456789012345678901234567890]", "[-1e300, 1e-400]", "\xEF\xBB\xBF{\"a\": \"b\"}"}) {
+// Numbers the records hold exactly (or as Python reads them: 1e-400 is 0.0) and a leading
+// byte-order mark are read as the records' own parser reads them; an integer past 64 bits,
+// which it could only round, is refused, naming it.
+TEST(OrderedParse, NumbersAtTheEdgesAndByteOrderMark) {
+  for (const std::string text : {"[18446744073709551615, -9223372036854775808]", "[-1e300, 1e-400]",
+                                 "\xEF\xBB\xBF{\"a\": \"b\"}"}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(ordered_parse::Parse(text.data(), text.size()), Ordered::parse(text));
+  }
+  for (const std::string text : {"[123456789012345678901234567890]", "{\"a\": [1, 18446744073709551616]}"}) {
+    SCOPED_TRACE(text);
+    try {
+      ordered_parse::Parse(text.data(), text.size());
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find("is past 64 bits"), std::string::npos) << e.what();
+    }
   }
 }
 

@@ -28,10 +28,6 @@ int FindMarker(const QByteArray& plaintext, int from) {
 
 QString Key(const std::string& key) { return QString::fromStdString(key); }
 
-std::string_view Piece(const QByteArray& plaintext, int start, int end) {
-  return std::string_view(plaintext.constData() + start, static_cast<size_t>(end - start));
-}
-
 // The piece [start, end) of the plaintext, read where it lies: what follows it in the
 // plaintext serves as the parser's slack. Checks the UTF-8 of every text and keeps the member
 // order of every object.
@@ -40,57 +36,32 @@ Ordered Parse(const QByteArray& plaintext, int start, int end, int maxDepth) {
                               static_cast<size_t>(plaintext.size() - start), maxDepth);
 }
 
-// How deeply a value nests (a text or a number 0, a list of them 1); `decimal` is set when it
-// holds a number read as a double. The recursion is bounded by the nesting the reader allows.
-int Levels(const Ordered& value, bool& decimal) {
-  if (value.is_number_float()) decimal = true;
+// How deeply a value nests (a text or a number 0, a list of them 1). The recursion is bounded
+// by the nesting the reader allows.
+int Levels(const Ordered& value) {
   if (!value.is_structured()) return 0;
   int deepest = 0;
-  for (const Ordered& item : value) deepest = std::max(deepest, Levels(item, decimal));
+  for (const Ordered& item : value) deepest = std::max(deepest, Levels(item));
   return deepest + 1;
 }
 
 // A field's value: anything but a map, nested at most kFieldDepth levels. `where` names the
 // field for the message and is only called on failure.
 template <typename Where>
-void CheckValue(const Ordered& value, const Where& where, bool& decimal) {
+void CheckValue(const Ordered& value, const Where& where) {
   if (value.is_string()) return;
   if (value.is_object()) throw Error(QStringLiteral("%1 is a map").arg(where()));
-  if (Levels(value, decimal) > kFieldDepth)
+  if (Levels(value) > kFieldDepth)
     throw Error(QStringLiteral("%1 nests deeper than %2 levels").arg(where()).arg(kFieldDepth));
 }
 
 // A map of field values.
 template <typename Where>
-void CheckValues(const Ordered& map, const Where& where, bool& decimal) {
+void CheckValues(const Ordered& map, const Where& where) {
   if (!map.is_object()) throw Error(QStringLiteral("%1 is not a map").arg(where()));
   for (auto it = map.begin(); it != map.end(); ++it)
-    CheckValue(it.value(), [&] { return QStringLiteral("%1: '%2'").arg(where(), Key(it.key())); }, decimal);
+    CheckValue(it.value(), [&] { return QStringLiteral("%1: '%2'").arg(where(), Key(it.key())); });
 }
-
-// The integers of a JSON text that the reader could hold only as the nearest double: their
-// token has neither fraction nor exponent.
-struct WholeNumbers : nlohmann::json_sax<Ordered> {
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t& token) override {
-    if (token.find_first_of(".eE") == string_t::npos)
-      throw Error(QStringLiteral("the integer %1 is past 64 bits").arg(QString::fromStdString(token)));
-    return true;
-  }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    throw Error(QStringLiteral("not a JSON text: %1").arg(QString::fromUtf8(e.what())));
-  }
-};
 
 // The IP address an "ip|IP" or "ipm|IP,MAC" option holds, or empty.
 std::string OptionAddress(const std::string& opt) {
@@ -196,8 +167,8 @@ Content Read(QByteArray plaintext) {
     content.devices = Parse(plaintext, treeStart, pagesMarker, kTreeDepth);
     content.ts = Parse(plaintext, pagesStart, picsMarker, kPagesDepth);
     // Checked while their texts are still where they were read.
-    CheckTree(content.devices, Piece(plaintext, treeStart, pagesMarker));
-    CheckPages(content.ts, Piece(plaintext, pagesStart, picsMarker));
+    CheckTree(content.devices);
+    CheckPages(content.ts);
     // The picture store is taken over in the buffer it was decrypted into, moved to its front.
     const int picsSize = picsEnd - picsStart;
     char* const front = plaintext.data();
@@ -215,16 +186,15 @@ Content Read(QByteArray plaintext) {
     } else {
       content.devices = std::move(whole);
     }
-    const std::string_view text = Piece(plaintext, 0, plaintext.size());
-    CheckTree(content.devices, text);
-    CheckPages(content.ts, text);
+    CheckTree(content.devices);
+    CheckPages(content.ts);
   }
   return content;
 }
 
 namespace {
 
-void CheckRoom(const std::string& zoneKey, const std::string& roomKey, const Ordered& room, bool& decimal) {
+void CheckRoom(const std::string& zoneKey, const std::string& roomKey, const Ordered& room) {
   const auto roomName = [&] { return Key(zoneKey) + '.' + Key(roomKey); };
   for (auto device = room.begin(); device != room.end(); ++device) {
     const auto path = [&] { return roomName() + '.' + Key(device.key()); };
@@ -238,30 +208,23 @@ void CheckRoom(const std::string& zoneKey, const std::string& roomKey, const Ord
       throw Error(QStringLiteral("device '%1' has no INST map").arg(path()));
     for (auto param = inst->begin(); param != inst->end(); ++param)
       CheckValues(
-          param.value(), [&] { return QStringLiteral("parameter '%1.%2'").arg(path(), Key(param.key())); }, decimal);
+          param.value(), [&] { return QStringLiteral("parameter '%1.%2'").arg(path(), Key(param.key())); });
     // Members beside the two are nobody's, yet kept and saved: bounded as a field is.
     for (auto other = record.begin(); other != record.end(); ++other)
-      if (other.key() != "CODE" && other.key() != "INST" && Levels(other.value(), decimal) > kFieldDepth)
+      if (other.key() != "CODE" && other.key() != "INST" && Levels(other.value()) > kFieldDepth)
         throw Error(QStringLiteral("device '%1': '%2' nests deeper than %3 levels")
                         .arg(path(), Key(other.key()))
                         .arg(kFieldDepth));
   }
 }
 
-// What a record's check met: a number read as a double sends the record's text through the
-// check of whole numbers.
-void CheckNumbers(bool decimal, std::string_view text) {
-  if (decimal && !text.empty()) CheckWholeNumbers(text);
-}
-
 }  // namespace
 
-void CheckTree(const Ordered& devices, std::string_view text) {
+void CheckTree(const Ordered& devices) {
   if (!devices.is_object()) throw Error(QStringLiteral("project tree is not a map"));
   // Of several faults the first in the tree's order is thrown. Names are put together only
   // for a message.
   qint64 roomsSeen = 0, devicesSeen = 0;
-  bool decimal = false;
   for (auto zone = devices.begin(); zone != devices.end(); ++zone) {
     if (!zone.value().is_object()) throw Error(QStringLiteral("zone '%1' is not a map").arg(Key(zone.key())));
     roomsSeen += static_cast<qint64>(zone.value().size());
@@ -272,30 +235,22 @@ void CheckTree(const Ordered& devices, std::string_view text) {
       devicesSeen += static_cast<qint64>(room.value().size());
       if (devicesSeen > kMaxDevices)
         throw Error(QStringLiteral("project tree holds more than %1 devices").arg(kMaxDevices));
-      CheckRoom(zone.key(), room.key(), room.value(), decimal);
+      CheckRoom(zone.key(), room.key(), room.value());
     }
   }
-  CheckNumbers(decimal, text);
 }
 
-void CheckPages(const Ordered& ts, std::string_view text) {
+void CheckPages(const Ordered& ts) {
   if (!ts.is_object()) throw Error(QStringLiteral("pages record is not a map"));
-  bool decimal = false;
   for (auto page = ts.begin(); page != ts.end(); ++page) {
     const auto where = [&] { return QStringLiteral("page '%1'").arg(Key(page.key())); };
     if (!page.value().is_object()) throw Error(where() + QStringLiteral(" is not a map"));
     for (auto field = page.value().begin(); field != page.value().end(); ++field) {
       const auto name = [&] { return where() + QStringLiteral(" field '%1'").arg(Key(field.key())); };
-      if (field.value().is_object()) CheckValues(field.value(), name, decimal);
-      else CheckValue(field.value(), name, decimal);
+      if (field.value().is_object()) CheckValues(field.value(), name);
+      else CheckValue(field.value(), name);
     }
   }
-  CheckNumbers(decimal, text);
-}
-
-void CheckWholeNumbers(std::string_view text) {
-  WholeNumbers numbers;
-  Ordered::sax_parse(text.begin(), text.end(), &numbers);
 }
 
 void UpgradeOldRecords(Ordered& devices) {

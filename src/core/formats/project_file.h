@@ -68,14 +68,8 @@ Content Read(QByteArray plaintext);
 // Project tree: zones -> rooms -> devices -> {CODE: text, INST: {name: {key: value}}}, at most
 // kMaxRooms rooms and kMaxDevices devices.
 // Pages record: page key -> page record whose fields are values or maps of values.
-// `text` is the JSON the record was read from, looked at only when the record holds a number
-// read as a double: an integer past 64 bits is read as one, and is refused rather than
-// changed.
-void CheckTree(const Ordered& devices, std::string_view text = {});
-void CheckPages(const Ordered& ts, std::string_view text = {});
-
-// Throws Error when the JSON text holds an integer past 64 bits.
-void CheckWholeNumbers(std::string_view text);
+void CheckTree(const Ordered& devices);
+void CheckPages(const Ordered& ts);
 
 // Rewrites the fixed fields of the "+samsung_tv" and "+sonos" records of older versions.
 // Keeps the IP address an option already holds; passes over what is not shaped as a record.

@@ -65,27 +65,34 @@ Ordered Build(simdjson::dom::element element, int depth, int maxDepth) {
   return Ordered();
 }
 
-// Numbers past what the fast parser holds (huge integers, out-of-range exponents) are read as
-// the records' own parser reads them. Its parser reports the depth of every value it starts,
-// before any is built.
-Ordered ParseLarge(const char* data, std::size_t size, int maxDepth) {
-  bool deep = false;
-  const Ordered::parser_callback_t bound = [&](int at, nlohmann::detail::parse_event_t event, Ordered&) {
-    if ((event == nlohmann::detail::parse_event_t::object_start || event == nlohmann::detail::parse_event_t::array_start) &&
-        at >= maxDepth) {
-      deep = true;
-      throw Error(QString());
+// The fast parser holds every number a record can hold exactly; what it refuses is an integer
+// past 64 bits or a decimal past a double's range. Read as anything else it would be saved as
+// another number, so the text is refused, naming the number.
+[[noreturn]] void RefuseNumber(const char* data, std::size_t size) {
+  struct Numbers : nlohmann::json_sax<Ordered> {
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t& token) override {
+      if (token.find_first_of(".eE") == string_t::npos)
+        throw Error(QStringLiteral("not a JSON text we can keep: the integer %1 is past 64 bits")
+                        .arg(QString::fromStdString(token)));
+      return true;
     }
-    return true;
-  };
-  try {
-    return Ordered::parse(data, data + size, bound);
-  } catch (const Error&) {
-    if (deep) TooDeep(maxDepth);
-    throw;
-  } catch (const std::exception& e) {
-    throw Error(QStringLiteral("not a JSON text: %1").arg(QString::fromUtf8(e.what())));
-  }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+      throw Error(QStringLiteral("not a JSON text: %1").arg(QString::fromUtf8(e.what())));
+    }
+  } numbers;
+  Ordered::sax_parse(data, data + size, &numbers);
+  throw Error(QStringLiteral("not a JSON text: a number out of range"));
 }
 
 }  // namespace
@@ -100,7 +107,7 @@ Ordered Parse(const char* data, std::size_t size, std::size_t readable, int maxD
   thread_local simdjson::dom::parser parser;
   simdjson::dom::element root;
   const simdjson::error_code error = parser.parse(data, size, readable < size + kSlack).get(root);
-  if (error == simdjson::NUMBER_ERROR) return ParseLarge(data, size, maxDepth);
+  if (error == simdjson::NUMBER_ERROR) RefuseNumber(data, size);
   if (error) throw Error(QStringLiteral("not a JSON text: %1").arg(QLatin1String(simdjson::error_message(error))));
   return Build(root, 1, maxDepth);
 }

@@ -34,14 +34,9 @@ QString Required(const QList<QByteArray>& fields, int index) {
 void Pending() { QApplication::processEvents(); }
 
 // A JSON map of the controller's, field `index` of the message, read where it lies in the
-// message (the fields after it serve as the parser's slack), with the text it was read from;
-// none when the field is missing or is not UTF-8 JSON holding a map nested at most `maxDepth`
-// deep.
-struct JsonField {
-  Ordered value;
-  std::string_view text;
-};
-std::optional<JsonField> JsonMap(const QByteArray& data, int index, int maxDepth) {
+// message (the fields after it serve as the parser's slack); none when the field is missing or
+// is not UTF-8 JSON holding a map nested at most `maxDepth` deep.
+std::optional<Ordered> JsonMap(const QByteArray& data, int index, int maxDepth) {
   int from = 0;
   for (int i = 0; i < index; ++i) {
     const int at = IndexOf(data, link_message::kSplit, from);
@@ -54,7 +49,7 @@ std::optional<JsonField> JsonMap(const QByteArray& data, int index, int maxDepth
     Ordered value = ordered_parse::Parse(data.constData() + from, static_cast<size_t>(end - from),
                                          static_cast<size_t>(data.size() - from), maxDepth);
     if (!value.is_object()) return std::nullopt;
-    return JsonField{std::move(value), std::string_view(data.constData() + from, static_cast<size_t>(end - from))};
+    return value;
   } catch (const Error&) {
     return std::nullopt;
   }
@@ -89,13 +84,13 @@ void ApplyId(Main& w, const QList<QByteArray>& fields) {
 
 void ApplyDownload(Main& w, const QByteArray& data, const QList<QByteArray>& fields) {
   // All three are made first and replace the project together.
-  std::optional<JsonField> devices = JsonMap(data, 1, project_file::kTreeDepth);
+  std::optional<Ordered> devices = JsonMap(data, 1, project_file::kTreeDepth);
   if (!devices) throw Error(QStringLiteral("download: project tree unreadable"));
-  project_file::CheckTree(devices->value, devices->text);
-  std::optional<JsonField> pages = JsonMap(data, 2, project_file::kPagesDepth);
+  project_file::CheckTree(*devices);
+  std::optional<Ordered> pages = JsonMap(data, 2, project_file::kPagesDepth);
   if (pages) {
     try {
-      project_file::CheckPages(pages->value, pages->text);
+      project_file::CheckPages(*pages);
     } catch (...) {
       WriteTrace();  // says why the pages record is left empty
       pages.reset();
@@ -103,7 +98,7 @@ void ApplyDownload(Main& w, const QByteArray& data, const QList<QByteArray>& fie
   }
   QByteArray pics = fields.size() > 3 ? fields[3] : QByteArray();
 
-  PROJECT.ReplaceAll(std::move(devices->value), pages ? std::move(pages->value) : Ordered::object(), std::move(pics));
+  PROJECT.ReplaceAll(std::move(*devices), pages ? std::move(*pages) : Ordered::object(), std::move(pics));
   State(QStringLiteral("Скачано с устройства"));
   Pending();
   w.Refresh();
