@@ -19,14 +19,14 @@
 
 #include "gui/link/link_socket.h"
 #include "core/link/monitor_buffer.h"
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "gui/link/screen.h"
 #include "gui/link/tcp_monitor.h"
 #include "gui/link/uploader.h"
 #include "gui/main/main_window.h"
-#include "gui/app/designer.h"
-#include "gui/app/instances.h"
-#include "gui/app/scale.h"
+#include "gui/kit/designer.h"
+#include "gui/kit/instances.h"
+#include "gui/shell/scale.h"
 #include "core/base/state.h"
 
 namespace {

@@ -1,3 +1,3 @@
-#include "gui/app/startup.h"
+#include "gui/program/startup.h"
 
 int main(int argc, char** argv) { RunProgram(argc, argv); }

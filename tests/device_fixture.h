@@ -22,7 +22,7 @@
 #include "gui/dialogs/speed.h"
 #include "gui/dialogs/tms.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 #include "core/model/library.h"
 #include "core/base/state.h"
 

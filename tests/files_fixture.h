@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/app/appearance.h"
-#include "gui/files/file_dialog.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/file_dialog.h"
 #include "gui/main/main_window.h"
 #include "core/crypto/fernet.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 #include "core/base/state.h"
 #include "support/test_support.h"
 

@@ -20,14 +20,14 @@
 #include <functional>
 #include <memory>
 
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "gui/link/knx.h"
 #include "gui/link/uploader.h"
 #include "gui/pages/ts_window.h"
 #include "gui/main/main_window.h"
 #include "core/crypto/fernet.h"
-#include "gui/app/instances.h"
-#include "gui/app/scale.h"
+#include "gui/kit/instances.h"
+#include "gui/shell/scale.h"
 #include "core/base/state.h"
 #include "support/recording_platform.h"
 #include "support/test_support.h"

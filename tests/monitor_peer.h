@@ -12,7 +12,7 @@
 
 #include "gui/link/link_socket.h"
 #include "gui/link/uploader.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 #include "test_support.h"
 
 namespace monitor_peer {

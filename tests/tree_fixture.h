@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 #include "core/base/state.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

@@ -12,10 +12,10 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
-#include "gui/files/file_dialog.h"
+#include "gui/kit/instances.h"
+#include "gui/kit/file_dialog.h"
 #include "core/model/library.h"
 #include "core/base/state.h"
 #include "core/base/settings.h"

@@ -12,8 +12,8 @@
 #include <QTableWidget>
 #include <cstdio>
 
-#include "gui/app/appearance.h"
-#include "gui/app/designer.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/designer.h"
 #include "core/base/state.h"
 
 namespace {

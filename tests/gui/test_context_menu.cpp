@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "gui/files/esf.h"
-#include "gui/files/file_dialog.h"
+#include "gui/kit/file_dialog.h"
 #include "menu_driver.h"
 #include "test_support.h"
 #include "tree_fixture.h"

@@ -13,8 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "gui/app/appearance.h"
-#include "gui/link/controls.h"
+#include "gui/kit/appearance.h"
+#include "gui/main/controls.h"
 #include "core/formats/json_text.h"
 #include "core/formats/project_file.h"
 #include "core/link/link_message.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/designer.h"
+#include "gui/kit/designer.h"
 #include "core/base/state.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QWindow>
 
 #include "device_fixture.h"
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 
 using fixture::MainFixture;
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "core/model/digest.h"
-#include "gui/app/digest_test.h"
+#include "gui/program/digest_test.h"
 #include "core/model/library.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"

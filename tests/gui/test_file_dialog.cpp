@@ -20,8 +20,8 @@
 
 #include "core/formats/file_name.h"
 #include "files_fixture.h"
-#include "gui/link/controls.h"
-#include "gui/app/startup.h"
+#include "gui/main/controls.h"
+#include "gui/program/startup.h"
 
 namespace {
 

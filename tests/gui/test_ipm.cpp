@@ -5,8 +5,8 @@
 
 #include <QTemporaryDir>
 
-#include "gui/app/appearance.h"
-#include "gui/files/file_dialog.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/file_dialog.h"
 #include "option_dialog_fixture.h"
 #include "core/crypto/fernet.h"
 #include "support/test_support.h"

@@ -9,12 +9,12 @@
 #include <QTest>
 #include <memory>
 
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "gui/link/knx.h"
 #include "gui/link/uploader.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
-#include "gui/app/scale.h"
+#include "gui/kit/instances.h"
+#include "gui/shell/scale.h"
 #include "core/base/state.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "gui/dialogs/macro.h"
 #include "gui/files/esf.h"
 #include "gui/files/proj.h"

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "device_fixture.h"
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "support/test_support.h"
 
 namespace {

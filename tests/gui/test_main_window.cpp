@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "gui/main/port_draw.h"
 #include "gui/main/redraw.h"
 #include "tree_fixture.h"

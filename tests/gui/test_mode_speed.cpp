@@ -1,7 +1,7 @@
 // The climate-mode and fan-speed dialogs opened from the port table on a conditioner of the
 // sample library: their tables, edits, the check at closing and the stored option strings.
 
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "option_dialog_fixture.h"
 
 namespace {

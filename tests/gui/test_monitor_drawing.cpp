@@ -9,8 +9,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "gui/app/appearance.h"
-#include "gui/link/controls.h"
+#include "gui/kit/appearance.h"
+#include "gui/main/controls.h"
 #include "core/link/monitor_buffer.h"
 #include "gui/link/screen.h"
 #include "gui/link/tcp_monitor.h"

@@ -19,7 +19,7 @@
 #include "core/model/room_picture.h"
 #include "core/formats/json_text.h"
 #include "files_fixture.h"
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "gui/pages/ts_window.h"
 
 namespace {

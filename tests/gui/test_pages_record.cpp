@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "core/model/pages_record.h"
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "gui/pages/ts_window.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
-#include "gui/app/scale.h"
+#include "gui/kit/instances.h"
+#include "gui/shell/scale.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
 

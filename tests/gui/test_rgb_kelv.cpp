@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 
 #include "device_fixture.h"
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "gui/files/esf.h"
-#include "gui/files/file_dialog.h"
+#include "gui/kit/file_dialog.h"
 #include "gui/files/proj.h"
 #include "menu_driver.h"
 #include "core/crypto/fernet.h"

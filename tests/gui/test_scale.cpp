@@ -18,10 +18,10 @@
 
 #include <memory>
 
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "gui/platform/platform.h"
 #include "recording_platform.h"
-#include "gui/app/scale.h"
+#include "gui/shell/scale.h"
 #include "core/base/state.h"
 #include "test_support.h"
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "gui/app/designer.h"
+#include "gui/kit/designer.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 
 #include "device_fixture.h"
-#include "gui/app/appearance.h"
-#include "gui/files/file_dialog.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/file_dialog.h"
 #include "core/crypto/fernet.h"
 #include "support/test_support.h"
 

@@ -12,7 +12,7 @@
 
 #include "core/base/state.h"
 #include "core/link/monitor_buffer.h"
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 
 TEST(SharedState, ColoursAndInitialValues) {
   EXPECT_EQ(VER, QStringLiteral("2.33"));

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "test_support.h"
 
 #include <QListWidget>
@@ -14,13 +14,13 @@
 
 #include "core/link/monitor_buffer.h"
 #include "gui/link/find_device.h"
-#include "gui/link/on_gui_thread.h"
+#include "gui/kit/on_gui_thread.h"
 #include "gui/link/screen.h"
 #include "gui/link/tcp_monitor.h"
 #include "gui/link/uploader.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
-#include "gui/app/scale.h"
+#include "gui/kit/instances.h"
+#include "gui/shell/scale.h"
 #include "core/base/state.h"
 
 namespace {

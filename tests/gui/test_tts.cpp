@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "gui/dialogs/macro.h"
 #include "gui/dialogs/tts.h"
 #include "files_fixture.h"

@@ -20,9 +20,9 @@
 
 #include "gui/platform/platform.h"
 #include "recording_platform.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 #include "core/base/state.h"
-#include "gui/app/update.h"
+#include "gui/shell/update.h"
 #include "test_support.h"
 
 using testing_support::RecordingPlatform;

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "gui/link/controls.h"
+#include "gui/main/controls.h"
 #include "core/link/upload_message.h"
 #include "link_fixture.h"
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "gui/dialogs/ipm.h"
 #include "gui/dialogs/kelv.h"
 #include "gui/dialogs/macro.h"
@@ -28,14 +28,14 @@
 #include "gui/dialogs/tts.h"
 #include "gui/files/esf.h"
 #include "gui/files/proj.h"
-#include "gui/link/controls.h"
+#include "gui/main/controls.h"
 #include "gui/link/knx.h"
 #include "gui/link/tcp_monitor.h"
 #include "gui/link/uploader.h"
 #include "gui/pages/ts_window.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
-#include "gui/app/scale.h"
+#include "gui/kit/instances.h"
+#include "gui/shell/scale.h"
 #include "core/base/state.h"
 #include "support/test_support.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/state.h"
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "test_support.h"
 
 int main(int argc, char** argv) {

@@ -4,12 +4,12 @@
 #include <QMainWindow>
 #include <QTableWidget>
 
-#include "gui/app/appearance.h"
-#include "gui/app/cells.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/cells.h"
 #include "gui/main/address_menu.h"
 #include "gui/main/main_window.h"
-#include "gui/app/designer.h"
-#include "gui/app/instances.h"
+#include "gui/kit/designer.h"
+#include "gui/kit/instances.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
 

@@ -4,9 +4,9 @@
 #include <QStringList>
 #include <QTableWidget>
 
-#include "gui/app/appearance.h"
-#include "gui/app/cells.h"
-#include "gui/app/designer.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/cells.h"
+#include "gui/kit/designer.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
 

@@ -3,7 +3,7 @@
 #include <QMainWindow>
 #include <QTableWidget>
 
-#include "gui/app/designer.h"
+#include "gui/kit/designer.h"
 #include "core/base/trace.h"
 
 void EditFirstSelected(QMainWindow* window) {

@@ -4,7 +4,7 @@
 #include <QMainWindow>
 #include <QTableWidget>
 
-#include "gui/app/designer.h"
+#include "gui/kit/designer.h"
 
 // Wires the dialog's `Port` table: a changed cell goes to the dialog's Port_Changed.
 template <class D>

@@ -1,12 +1,12 @@
 #include "gui/dialogs/ipm.h"
-#include "gui/app/cells.h"
+#include "gui/kit/cells.h"
 
 #include <QTableWidget>
 
 #include "core/base/state.h"
 #include "core/base/trace.h"
 #include "core/formats/address_option.h"
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "gui/dialogs/dialog_frame.h"
 
 namespace {

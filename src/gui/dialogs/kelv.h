@@ -5,7 +5,7 @@
 #include <QModelIndex>
 #include <QString>
 
-#include "gui/app/designer.h"
+#include "gui/kit/designer.h"
 #include "gui/dialogs/channel_table.h"
 
 class QTableWidgetItem;

@@ -10,9 +10,9 @@
 #include "core/base/state.h"
 #include "core/base/trace.h"
 #include "core/model/project.h"
-#include "gui/app/appearance.h"
-#include "gui/app/cells.h"
-#include "gui/app/instances.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/cells.h"
+#include "gui/kit/instances.h"
 #include "gui/main/address_menu.h"
 #include "gui/main/main_window.h"
 

@@ -4,7 +4,7 @@
 #include <QMainWindow>
 #include <QString>
 
-#include "gui/app/designer.h"
+#include "gui/kit/designer.h"
 
 class QContextMenuEvent;
 class QTableWidgetItem;

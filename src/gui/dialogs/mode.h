@@ -4,7 +4,7 @@
 #include <QMainWindow>
 #include <QString>
 
-#include "gui/app/designer.h"
+#include "gui/kit/designer.h"
 #include "gui/dialogs/code_table.h"
 
 class QTableWidgetItem;

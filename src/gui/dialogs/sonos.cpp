@@ -5,9 +5,9 @@
 
 #include "core/base/trace.h"
 #include "core/formats/sonos_option.h"
-#include "gui/app/appearance.h"
-#include "gui/app/cells.h"
-#include "gui/app/instances.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/cells.h"
+#include "gui/kit/instances.h"
 #include "gui/dialogs/dialog_frame.h"
 #include "gui/main/main_window.h"
 

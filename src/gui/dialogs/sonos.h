@@ -8,7 +8,7 @@
 
 #include "core/base/state.h"
 #include "core/model/project.h"
-#include "gui/app/designer.h"
+#include "gui/kit/designer.h"
 
 class QTableWidgetItem;
 

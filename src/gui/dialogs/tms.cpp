@@ -1,10 +1,10 @@
 #include "gui/dialogs/tms.h"
-#include "gui/app/cells.h"
+#include "gui/kit/cells.h"
 
 #include <QCloseEvent>
 #include <QTableWidget>
 
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "gui/dialogs/dialog_frame.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "gui/app/designer.h"
+#include "gui/kit/designer.h"
 
 class QCloseEvent;
 

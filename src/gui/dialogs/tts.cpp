@@ -9,8 +9,8 @@
 
 #include "core/formats/option_string.h"
 #include "core/formats/speech_option.h"
-#include "gui/app/appearance.h"
-#include "gui/app/cells.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/cells.h"
 #include "core/model/project.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"

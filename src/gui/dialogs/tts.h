@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
-#include "gui/app/designer.h"
+#include "gui/kit/designer.h"
 
 // The role of the password cell that holds the password as typed. The cell's text (what the
 // table draws, copies and tells assistive technology) is one mask character per character.

@@ -7,7 +7,7 @@
 #include "core/base/state.h"
 #include "core/base/trace.h"
 #include "core/formats/esf_reader.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 #include "gui/files/first_cell.h"
 #include "gui/main/main_window.h"
 

@@ -4,7 +4,7 @@
 #include "gui/dialogs/macro.h"
 #include "gui/dialogs/rgb.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 
 namespace files {
 

@@ -5,13 +5,13 @@
 
 #include "core/formats/bounded_read.h"
 #include "core/formats/esf_reader.h"
-#include "gui/app/appearance.h"
-#include "gui/files/file_dialog.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/file_dialog.h"
 #include "core/formats/project_file.h"
-#include "gui/link/controls.h"
+#include "gui/main/controls.h"
 #include "gui/main/main_window.h"
 #include "core/crypto/fernet.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
 

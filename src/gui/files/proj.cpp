@@ -6,7 +6,7 @@
 #include <QTableWidget>
 
 #include "core/base/trace.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 #include "gui/files/first_cell.h"
 #include "gui/main/main_window.h"
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "gui/app/designer.h"
+#include "gui/kit/designer.h"
 
 class Proj : public QMainWindow, public Ui_ProjWindow {
   Q_OBJECT

@@ -1,4 +1,4 @@
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 
 #include "gui/platform/platform.h"
 

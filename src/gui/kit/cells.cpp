@@ -1,8 +1,8 @@
-#include "gui/app/cells.h"
+#include "gui/kit/cells.h"
 
 #include <QTableWidgetItem>
 
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 
 QTableWidgetItem* LabelCell(const QString& text) {
   auto* item = new QTableWidgetItem(text);

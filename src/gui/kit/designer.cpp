@@ -1,4 +1,4 @@
-#include "gui/app/designer.h"
+#include "gui/kit/designer.h"
 
 #include <QAbstractItemView>
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "gui/files/file_dialog.h"
+#include "gui/kit/file_dialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 
 Scale* scale = nullptr;
 Main* window = nullptr;

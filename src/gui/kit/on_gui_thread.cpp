@@ -1,4 +1,4 @@
-#include "gui/link/on_gui_thread.h"
+#include "gui/kit/on_gui_thread.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "gui/app/appearance.h"
-#include "gui/app/cells.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/cells.h"
 #include "gui/link/uploader.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-#include "gui/app/designer.h"
+#include "gui/kit/designer.h"
 
 class QTableWidgetItem;
 

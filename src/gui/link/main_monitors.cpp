@@ -6,8 +6,8 @@
 
 #include "gui/link/tcp_monitor.h"
 #include "gui/main/main_window.h"
-#include "gui/app/designer.h"
-#include "gui/app/instances.h"
+#include "gui/kit/designer.h"
+#include "gui/kit/instances.h"
 #include "core/base/trace.h"
 
 namespace {

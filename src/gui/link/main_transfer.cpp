@@ -7,13 +7,13 @@
 
 #include "core/base/trace.h"
 #include "core/link/upload_message.h"
-#include "gui/app/instances.h"
-#include "gui/link/controls.h"
+#include "gui/kit/instances.h"
+#include "gui/main/controls.h"
 #include "gui/link/knx.h"
 #include "gui/link/uploader.h"
 #include "gui/main/main_window.h"
 #include "gui/pages/ts_window.h"
-#include "gui/app/message_box.h"
+#include "gui/kit/message_box.h"
 
 namespace {
 template <class F>

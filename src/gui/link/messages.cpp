@@ -11,8 +11,8 @@
 #include "core/formats/project_file.h"
 #include "core/link/link_message.h"
 #include "core/model/ordered_parse.h"
-#include "gui/app/instances.h"
-#include "gui/link/controls.h"
+#include "gui/kit/instances.h"
+#include "gui/main/controls.h"
 #include "gui/link/uploader.h"
 #include "gui/main/main_window.h"
 

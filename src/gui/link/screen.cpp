@@ -5,11 +5,11 @@
 #include <QListWidget>
 
 #include "core/link/monitor_buffer.h"
-#include "gui/app/appearance.h"
-#include "gui/link/on_gui_thread.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/on_gui_thread.h"
 #include "gui/main/main_window.h"
-#include "gui/app/designer.h"
-#include "gui/app/instances.h"
+#include "gui/kit/designer.h"
+#include "gui/kit/instances.h"
 #include "core/base/state.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/link/monitor_buffer.h"
 #include "gui/link/uploader.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 
 #include <utility>
 

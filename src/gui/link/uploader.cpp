@@ -6,13 +6,13 @@
 #include <QSaveFile>
 #include <utility>
 
-#include "gui/app/appearance.h"
-#include "gui/link/controls.h"
-#include "gui/link/on_gui_thread.h"
+#include "gui/kit/appearance.h"
+#include "gui/main/controls.h"
+#include "gui/kit/on_gui_thread.h"
 #include "gui/main/main_window.h"
 #include "core/crypto/fernet.h"
 #include "core/link/frames.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
 

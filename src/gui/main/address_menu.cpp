@@ -6,7 +6,7 @@
 #include "gui/files/esf.h"
 #include "gui/files/proj.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
 

@@ -6,7 +6,7 @@
 #include <QTableWidget>
 
 #include "core/base/trace.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 #include "gui/main/address_menu.h"
 #include "gui/main/main_window.h"
 

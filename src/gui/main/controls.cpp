@@ -1,13 +1,13 @@
-#include "gui/link/controls.h"
+#include "gui/main/controls.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 
-#include "gui/link/on_gui_thread.h"
+#include "gui/kit/on_gui_thread.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 #include "core/base/trace.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "gui/dialogs/tms.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
-#include "gui/app/message_box.h"
+#include "gui/kit/instances.h"
+#include "gui/kit/message_box.h"
 #include "core/base/trace.h"
 
 namespace {

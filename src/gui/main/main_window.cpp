@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "gui/link/uploader.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 #include "core/formats/bounded_read.h"
 #include "core/base/settings.h"
 #include "core/base/trace.h"

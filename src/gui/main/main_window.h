@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-#include "gui/app/designer.h"
+#include "gui/kit/designer.h"
 #include "core/base/state.h"
 #include "core/model/project.h"
 

@@ -4,8 +4,8 @@
 
 #include <QTableWidget>
 
-#include "gui/app/appearance.h"
-#include "gui/app/cells.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/cells.h"
 #include "gui/main/main_window.h"
 #include "core/base/state.h"
 

@@ -11,7 +11,7 @@
 #include "gui/dialogs/speed.h"
 #include "gui/dialogs/tts.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 #include "core/base/trace.h"
 
 namespace {

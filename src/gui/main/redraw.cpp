@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "gui/main/main_window.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"

@@ -1,6 +1,6 @@
 #include "gui/pages/ts_window.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 #include "core/base/trace.h"
 
 void Main::TS_Click() {

@@ -11,12 +11,12 @@
 
 #include "core/model/page_rules.h"
 #include "core/model/room_picture.h"
-#include "gui/app/appearance.h"
-#include "gui/app/cells.h"
-#include "gui/files/file_dialog.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/cells.h"
+#include "gui/kit/file_dialog.h"
 #include "gui/main/main_window.h"
-#include "gui/app/instances.h"
-#include "gui/app/message_box.h"
+#include "gui/kit/instances.h"
+#include "gui/kit/message_box.h"
 #include "core/base/trace.h"
 
 using page_rules::PageKind;

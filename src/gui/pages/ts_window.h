@@ -6,7 +6,7 @@
 #include <QModelIndex>
 
 #include "core/model/pages_record.h"
-#include "gui/app/designer.h"
+#include "gui/kit/designer.h"
 #include "core/base/state.h"
 
 class QMouseEvent;

@@ -1,4 +1,4 @@
-#include "gui/app/digest_test.h"
+#include "gui/program/digest_test.h"
 
 #include "core/base/trace.h"
 #include "core/model/digest.h"

@@ -1,4 +1,4 @@
-#include "gui/app/display_guard.h"
+#include "gui/program/display_guard.h"
 
 #include <QByteArray>
 #include <QMessageLogContext>

@@ -1,4 +1,4 @@
-#include "gui/app/startup.h"
+#include "gui/program/startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -8,8 +8,8 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "gui/app/appearance.h"
-#include "gui/app/display_guard.h"
+#include "gui/kit/appearance.h"
+#include "gui/program/display_guard.h"
 #include "gui/dialogs/ipm.h"
 #include "gui/dialogs/kelv.h"
 #include "gui/dialogs/macro.h"
@@ -21,7 +21,7 @@
 #include "gui/dialogs/tts.h"
 #include "gui/files/esf.h"
 #include "gui/files/proj.h"
-#include "gui/link/controls.h"
+#include "gui/main/controls.h"
 #include "gui/link/knx.h"
 #include "gui/link/uploader.h"
 #include "gui/link/screen.h"
@@ -29,17 +29,17 @@
 #include "gui/pages/ts_window.h"
 #include "gui/platform/platform.h"
 #include "gui/main/main_window.h"
-#include "gui/app/designer.h"
+#include "gui/kit/designer.h"
 #include "core/model/digest.h"
-#include "gui/app/digest_test.h"
+#include "gui/program/digest_test.h"
 #include "core/base/settings.h"
 #include "core/crypto/fernet.h"
-#include "gui/app/instances.h"
+#include "gui/kit/instances.h"
 #include "core/model/library.h"
-#include "gui/app/scale.h"
+#include "gui/shell/scale.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
-#include "gui/app/update.h"
+#include "gui/shell/update.h"
 
 namespace {
 

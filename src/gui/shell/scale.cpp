@@ -1,4 +1,4 @@
-#include "gui/app/scale.h"
+#include "gui/shell/scale.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,9 +20,9 @@
 #include "core/formats/bounded_read.h"
 #include "core/formats/port_rules.h"
 #include "core/formats/text_codes.h"
-#include "gui/app/appearance.h"
+#include "gui/kit/appearance.h"
 #include "gui/platform/platform.h"
-#include "gui/app/message_box.h"
+#include "gui/kit/message_box.h"
 
 namespace scaling {
 

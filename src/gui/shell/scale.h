@@ -7,8 +7,8 @@
 #include <QString>
 #include <optional>
 
-#include "gui/app/appearance.h"
-#include "gui/app/designer.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/designer.h"
 
 class Scale : public QMainWindow, public Ui_ScaleWindow {
   Q_OBJECT

@@ -1,4 +1,4 @@
-#include "gui/app/update.h"
+#include "gui/shell/update.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -19,10 +19,10 @@
 #include "core/base/trace.h"
 #include "core/formats/port_rules.h"
 #include "core/formats/text_codes.h"
-#include "gui/app/appearance.h"
-#include "gui/app/instances.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/instances.h"
 #include "gui/platform/platform.h"
-#include "gui/app/message_box.h"
+#include "gui/kit/message_box.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "gui/app/designer.h"
+#include "gui/kit/designer.h"
 
 class Dl : public QMainWindow, public Ui_DlWindow {
   Q_OBJECT
