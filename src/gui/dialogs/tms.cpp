@@ -1,6 +1,7 @@
 #include "gui/dialogs/tms.h"
 #include "gui/kit/cells.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QTableWidget>
 
@@ -8,6 +9,8 @@
 #include "gui/dialogs/dialog_frame.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "gui/kit/instances.h"
+#include "gui/main/option_dialogs.h"
 
 namespace {
 const char* const LABELS[3] = {"режим", "вентилятор", "датчик"};
@@ -99,4 +102,17 @@ void Tms::closeEvent(QCloseEvent* event) {
     Active = false;
   }
   event->accept();
+}
+
+void MakeUpThermostat(QString& code, QStringList& list) {
+  if (!tms) throw Error(QStringLiteral("no thermostat make-up dialog"));
+  if (tms->Active) throw Error(QStringLiteral("thermostat make-up already open"));
+  tms->Init(code, list);
+  while (tms->Active) {
+    // A hidden dialog can take no more input: end it as its own close would.
+    if (!tms->isVisible()) tms->close();
+    if (tms->Active) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  code = tms->code;
+  list = tms->inst;
 }

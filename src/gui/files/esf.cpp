@@ -10,6 +10,7 @@
 #include "gui/kit/instances.h"
 #include "gui/files/first_cell.h"
 #include "gui/main/main_window.h"
+#include "gui/main/pickers.h"
 
 Esf::Esf() {
   setupUi(this);
@@ -50,4 +51,14 @@ void Esf::Fill() {
   list->clear();
   list->addItems(ESF);
   list->sortItems(Qt::AscendingOrder);
+}
+
+void pickers::FromEsf(Main& main, const QString& target) {
+  if (!esf) throw Error(QStringLiteral("the ETS picker does not exist"));
+  esf->Return = target;
+  if (ESF.isEmpty()) main.Esf_Load_Clicked();
+  if (!ESF.isEmpty()) {
+    esf->Fill();
+    esf->show();
+  }
 }

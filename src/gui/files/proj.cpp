@@ -9,6 +9,7 @@
 #include "gui/kit/instances.h"
 #include "gui/files/first_cell.h"
 #include "gui/main/main_window.h"
+#include "gui/main/pickers.h"
 
 namespace {
 
@@ -77,3 +78,8 @@ void Proj::Proj_doubleClicked() {
 }
 
 void Proj::Close_clicked() { close(); }
+
+void pickers::FromProject(const QString& target) {
+  if (!proj) throw Error(QStringLiteral("the project picker does not exist"));
+  proj->Init(target);
+}

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSaveFile>
 #include <utility>
 
 #include "gui/kit/appearance.h"
 #include "gui/main/controls.h"
 #include "gui/kit/on_gui_thread.h"
+#include "gui/main/link_calls.h"
 #include "gui/main/main_window.h"
 #include "core/crypto/fernet.h"
 #include "core/link/frames.h"
@@ -218,4 +220,10 @@ void Uploader::Connect() {
   } catch (...) {
     WriteTrace();
   }
+}
+
+void WireLinkButtons(QWidget* window) {
+  if (!UP) return;
+  QObject::connect(W<QPushButton>(window, "Connect"), &QPushButton::clicked, UP, [] { UP->Connect(); });
+  QObject::connect(W<QPushButton>(window, "Disconnect"), &QPushButton::clicked, UP, [] { UP->Close(); });
 }

@@ -3,11 +3,8 @@
 #include <QMenu>
 #include <QTableWidget>
 
-#include "gui/files/esf.h"
-#include "gui/files/proj.h"
 #include "gui/main/main_window.h"
-#include "gui/kit/instances.h"
-#include "core/base/state.h"
+#include "gui/main/pickers.h"
 #include "core/base/trace.h"
 
 namespace address_menu {
@@ -34,16 +31,9 @@ void Run(QWidget* owner, Main& main, QTableWidget* table, const QPoint& global, 
     if (now.isEmpty()) throw Error(QStringLiteral("no cell selected"));
     now.first()->setText(QString());  // the table's change handler stores and redraws
   } else if (action == from_esf) {
-    if (!esf) throw Error(QStringLiteral("the ETS picker does not exist"));
-    esf->Return = target;
-    if (ESF.isEmpty()) main.Esf_Load_Clicked();
-    if (!ESF.isEmpty()) {
-      esf->Fill();
-      esf->show();
-    }
+    pickers::FromEsf(main, target);
   } else if (action == from_project) {
-    if (!proj) throw Error(QStringLiteral("the project picker does not exist"));
-    proj->Init(target);
+    pickers::FromProject(target);
   }
 }
 

@@ -1,6 +1,5 @@
 // Adding a device of a library type to the current room, and the type information.
 
-#include <QApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,9 +7,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include "gui/dialogs/tms.h"
 #include "gui/main/main_window.h"
-#include "gui/kit/instances.h"
+#include "gui/main/option_dialogs.h"
 #include "gui/kit/message_box.h"
 #include "core/base/trace.h"
 
@@ -24,20 +22,6 @@ void Refuse(QWidget* parent, const QString& text, const QString& informative = Q
   refusal.icon = QMessageBox::Critical;
   refusal.parent = parent;
   ShowMessage(refusal);
-}
-
-// Lets the installer compose a thermostat; returns once the dialog has closed.
-void MakeUp(QString& code, QStringList& list) {
-  if (!tms) throw Error(QStringLiteral("no thermostat make-up dialog"));
-  if (tms->Active) throw Error(QStringLiteral("thermostat make-up already open"));
-  tms->Init(code, list);
-  while (tms->Active) {
-    // A hidden dialog can take no more input: end it as its own close would.
-    if (!tms->isVisible()) tms->close();
-    if (tms->Active) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-  code = tms->code;
-  list = tms->inst;
 }
 
 }  // namespace
@@ -66,7 +50,7 @@ void Main::Device_Add() {
 
     // Copies: the make-up extends them, the library's stay as they are.
     auto [code, list] = device_creation::TypeCodeAndParameters(typeName);
-    if (device_creation::NeedsMakeUp(code)) MakeUp(code, list);
+    if (device_creation::NeedsMakeUp(code)) MakeUpThermostat(code, list);
 
     // The record is complete before it enters the tree: nothing half built is ever seen.
     Ordered record = device_creation::BuildDevice(code, list);

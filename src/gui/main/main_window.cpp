@@ -13,7 +13,7 @@
 #include <QTableWidget>
 
 #include "gui/kit/appearance.h"
-#include "gui/link/uploader.h"
+#include "gui/main/link_calls.h"
 #include "gui/kit/instances.h"
 #include "core/formats/bounded_read.h"
 #include "core/base/settings.h"
@@ -53,10 +53,7 @@ Main::Main() : QMainWindow(nullptr) {
     click("Dl", &Main::Dl_Clicked);
     click("Up", &Main::Up_Clicked);
     // The connection worker's own operations; absent only where no worker was started.
-    if (UP) {
-      connect(W<QPushButton>(this, "Connect"), &QPushButton::clicked, UP, [] { UP->Connect(); });
-      connect(W<QPushButton>(this, "Disconnect"), &QPushButton::clicked, UP, [] { UP->Close(); });
-    }
+    WireLinkButtons(this);
     connect(W<QComboBox>(this, "Connections"), &QComboBox::currentTextChanged, this, [this] { Connections_Changed(); });
     click("Add_Device", &Main::Device_Add);
     click("Del_Device", &Main::Device_Del);
