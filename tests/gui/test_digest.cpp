@@ -1,4 +1,4 @@
-// The library digest and the start-up digest test.
+// The library digest and the start-up's library check.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "core/model/digest.h"
-#include "gui/program/digest_test.h"
+#include "gui/program/library_check.h"
 #include "core/model/library.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
@@ -47,13 +47,13 @@ QString PythonDigest() {
 }
 
 struct ChildResult {
-  int exitCode = -1;  // 0: ended by the test; 7: DigestTest returned; 9: it threw Error
+  int exitCode = -1;  // 0: ended by the test; 7: CheckLibrary returned; 9: it threw Error
   QByteArray out;
 };
 
-// Runs DigestTest in a forked child, as the start-up runs it, and collects its
+// Runs CheckLibrary in a forked child, as the start-up runs it, and collects its
 // standard output and exit code.
-ChildResult RunDigestTestInChild() {
+ChildResult RunLibraryCheckInChild() {
   int fds[2];
   if (pipe(fds) != 0) return {};
   std::fflush(stdout);
@@ -63,7 +63,7 @@ ChildResult RunDigestTestInChild() {
     dup2(fds[1], STDOUT_FILENO);
     close(fds[1]);
     try {
-      DigestTest();
+      CheckLibrary();
       std::fflush(stdout);
       _exit(7);
     } catch (const Error&) {
@@ -208,7 +208,7 @@ TEST_F(DigestFolder, WhatChangesTheDigest) {
   }
 }
 
-TEST_F(DigestFolder, DigestTestInAChildProcess) {
+TEST_F(DigestFolder, LibraryCheckInAChildProcess) {
   const QByteArray digest = LibraryDigest().toLatin1();
   struct Case {
     const char* what;
@@ -227,7 +227,7 @@ TEST_F(DigestFolder, DigestTestInAChildProcess) {
   };
   for (const Case& c : cases) {
     WriteFile(APP_PATH + "LumoKNX.xdevc", c.file);
-    const ChildResult r = RunDigestTestInChild();
+    const ChildResult r = RunLibraryCheckInChild();
     if (c.agrees) {
       EXPECT_EQ(r.exitCode, 7) << c.what;  // returned to the start-up
       EXPECT_EQ(r.out, QByteArray(">>>\n")) << c.what;
@@ -241,14 +241,14 @@ TEST_F(DigestFolder, DigestTestInAChildProcess) {
 TEST_F(DigestFolder, MissingFilesAreErrors) {
   WriteFile(APP_PATH + "LumoKNX.xdevc", LibraryDigest().toLatin1());
   QFile::remove(APP_PATH + "LumoKNX.xdevc");
-  ChildResult r = RunDigestTestInChild();
+  ChildResult r = RunLibraryCheckInChild();
   EXPECT_EQ(r.exitCode, 9);
   EXPECT_EQ(r.out, QByteArray());
 
   WriteFile(APP_PATH + "LumoKNX.xdevc", LibraryDigest().toLatin1());
   QFile::remove(APP_PATH + "LumoKNX.pxm");
   EXPECT_THROW(Check(), Error);
-  r = RunDigestTestInChild();
+  r = RunLibraryCheckInChild();
   EXPECT_EQ(r.exitCode, 9);
   EXPECT_EQ(r.out, QByteArray());
 }

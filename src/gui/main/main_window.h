@@ -1,5 +1,24 @@
 #pragma once
 // The main window: project tree, device list, port table, connection and monitor controls.
+//
+// Its handlers live beside what they drive:
+//   main/main_window.cpp     constructor (widgets, signal wiring), focusInEvent
+//   main/project_tree.cpp    zone, room and device clicks and renames, Room_Add/Room_Del, Device_Del
+//   main/device_add.cpp      Device_Add, Device_Type_Click
+//   main/device_list.cpp     Device_List_Fill, Refresh
+//   main/pointer_select.cpp  SelFirst
+//   main/redraw.cpp          Show
+//   main/port_draw.cpp       Port_Draw
+//   main/port_edit.cpp       Port_Clicked
+//   main/port_validate.cpp   Port_Changed
+//   main/context_menu.cpp    contextMenuEvent
+//   main/scale_main.cpp      DPI_Click
+//   main/update_main.cpp     Check_Ver
+//   files/main_files.cpp     Open_Clicked, Save_Clicked, Esf_Load_Clicked
+//   pages/main_pages.cpp     TS_Click
+//   link/main_transfer.cpp   Dl_Clicked, Up_Clicked, KNX_IP_Type_Click, Connections_Changed
+//   link/main_scan.cpp       Scan_Clicked
+//   link/main_monitors.cpp   the monitor buttons and lists (KNX_*, LUMO_*)
 
 #include <QByteArray>
 #include <QMainWindow>

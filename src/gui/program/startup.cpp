@@ -31,7 +31,7 @@
 #include "gui/main/main_window.h"
 #include "gui/kit/designer.h"
 #include "core/model/digest.h"
-#include "gui/program/digest_test.h"
+#include "gui/program/library_check.h"
 #include "core/base/settings.h"
 #include "core/crypto/fernet.h"
 #include "gui/kit/instances.h"
@@ -186,7 +186,7 @@ void RunProgram(int argc, char** argv) {
 
   try {
     LoadLibrary();
-    DigestTest();
+    CheckLibrary();
     MakeWindows();
     CSS = StyleSheet();
     app->setStyleSheet(CSS);

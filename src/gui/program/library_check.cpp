@@ -1,10 +1,10 @@
-#include "gui/program/digest_test.h"
+#include "gui/program/library_check.h"
 
 #include "core/base/trace.h"
 #include "core/model/digest.h"
 #include "gui/platform/platform.h"
 
-void DigestTest() {
+void CheckLibrary() {
   QString digest;
   if (!DigestFileMatches(&digest)) {
     WriteLine(digest);
