@@ -178,9 +178,7 @@ int RawOpen(const unsigned char* raw, int length, unsigned char* out) {
   return ok ? written + last : -1;
 }
 
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -247,16 +245,17 @@ int Table(double seconds, const std::vector<int>& sizes) {
                                },
                                seconds);
       std::printf("%d encrypt %s %.9g %.9g\n", n, fresh ? "fresh" : "warm", ours.first, ours.second);
-      const auto back = InTurn([&] { benchmark::DoNotOptimize(Cipher().decrypt(token).constData()); },
-                               [&] {
-                                 if (fresh) {
-                                   std::unique_ptr<unsigned char[]> out(new unsigned char[rawLength]);
-                                   benchmark::DoNotOptimize(RawOpen(sealed.data(), static_cast<int>(rawLength), out.get()));
-                                 } else {
-                                   benchmark::DoNotOptimize(RawOpen(sealed.data(), static_cast<int>(rawLength), opened.data()));
-                                 }
-                               },
-                               seconds);
+      const auto back =
+          InTurn([&] { benchmark::DoNotOptimize(Cipher().decrypt(token).constData()); },
+                 [&] {
+                   if (fresh) {
+                     std::unique_ptr<unsigned char[]> out(new unsigned char[rawLength]);
+                     benchmark::DoNotOptimize(RawOpen(sealed.data(), static_cast<int>(rawLength), out.get()));
+                   } else {
+                     benchmark::DoNotOptimize(RawOpen(sealed.data(), static_cast<int>(rawLength), opened.data()));
+                   }
+                 },
+                 seconds);
       std::printf("%d decrypt %s %.9g %.9g\n", n, fresh ? "fresh" : "warm", back.first, back.second);
       std::fflush(stdout);
     }

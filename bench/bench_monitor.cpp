@@ -17,17 +17,17 @@
 #include <QTimer>
 #include <memory>
 
-#include "gui/link/link_socket.h"
+#include "core/base/state.h"
 #include "core/link/monitor_buffer.h"
 #include "gui/kit/appearance.h"
+#include "gui/kit/designer.h"
+#include "gui/kit/instances.h"
+#include "gui/link/link_socket.h"
 #include "gui/link/screen.h"
 #include "gui/link/tcp_monitor.h"
 #include "gui/link/uploader.h"
 #include "gui/main/main_window.h"
-#include "gui/kit/designer.h"
-#include "gui/kit/instances.h"
 #include "gui/shell/scale.h"
-#include "core/base/state.h"
 
 namespace {
 
@@ -55,9 +55,8 @@ bool RunUntil(F done, int timeoutMs) {
 class PeerProcess {
  public:
   PeerProcess() {
-    process_.start(QStringLiteral("/usr/bin/python3"),
-                   {SourceFolder() + QStringLiteral("/tests/peers/monitor_peer.py"), QStringLiteral("--host"), kHost,
-                    QStringLiteral("--link")});
+    process_.start(QStringLiteral("/usr/bin/python3"), {SourceFolder() + QStringLiteral("/tests/peers/monitor_peer.py"),
+                                                        QStringLiteral("--host"), kHost, QStringLiteral("--link")});
     process_.waitForStarted(10000);
   }
   ~PeerProcess() {
@@ -136,9 +135,7 @@ void BM_KnxMonitorBusyBus(benchmark::State& state) {
     qint64 longestGap = 0;
     QTimer meter;
     meter.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&meter, &QTimer::timeout, [&] {
-      longestGap = std::max(longestGap, tick.restart());
-    });
+    QObject::connect(&meter, &QTimer::timeout, [&] { longestGap = std::max(longestGap, tick.restart()); });
     tick.start();
     meter.start(5);
 

@@ -19,10 +19,10 @@
 
 #include <openssl/rand.h>
 
+#include "core/base/state.h"
+#include "core/crypto/fernet.h"
 #include "core/formats/json_text.h"
 #include "core/formats/project_file.h"
-#include "core/crypto/fernet.h"
-#include "core/base/state.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // Shared by the fuzz targets: the fixed token key the seeds are made with, an in-memory file for
 // the readers that take a path, and a socket pair for the receive functions.
 
-#include <QByteArray>
-#include <QString>
-#include <cstddef>
-#include <algorithm>
-#include <cstdint>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QByteArray>
+#include <QString>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 namespace fuzz {
 

@@ -16,11 +16,11 @@
 #include "fuzz_common.h"
 #include "gui/kit/appearance.h"
 #include "gui/kit/instances.h"
-#include "gui/shell/scale.h"
 #include "gui/link/knx.h"
 #include "gui/link/uploader.h"
 #include "gui/main/main_window.h"
 #include "gui/pages/ts_window.h"
+#include "gui/shell/scale.h"
 
 namespace {
 

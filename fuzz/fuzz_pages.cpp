@@ -10,10 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QList<QByteArray> parts = input.split('\0');
   if (parts.size() < 2) return 0;
   try {
-    const Ordered devices = ordered_parse::Parse(parts[0].constData(), parts[0].size(), parts[0].size(),
-                                                 project_file::kTreeDepth);
-    const Ordered pages = ordered_parse::Parse(parts[1].constData(), parts[1].size(), parts[1].size(),
-                                               project_file::kPagesDepth);
+    const Ordered devices =
+        ordered_parse::Parse(parts[0].constData(), parts[0].size(), parts[0].size(), project_file::kTreeDepth);
+    const Ordered pages =
+        ordered_parse::Parse(parts[1].constData(), parts[1].size(), parts[1].size(), project_file::kPagesDepth);
     const QByteArray store = parts.size() > 2 ? input.mid(parts[0].size() + parts[1].size() + 2) : QByteArray();
     pages_record::Reconciled into;
     pages_record::Reconcile(devices, pages, store, into);

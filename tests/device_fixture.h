@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/state.h"
+#include "core/model/library.h"
 #include "gui/dialogs/ipm.h"
 #include "gui/dialogs/kelv.h"
 #include "gui/dialogs/mode.h"
@@ -21,10 +23,8 @@
 #include "gui/dialogs/sonos.h"
 #include "gui/dialogs/speed.h"
 #include "gui/dialogs/tms.h"
-#include "gui/main/main_window.h"
 #include "gui/kit/instances.h"
-#include "core/model/library.h"
-#include "core/base/state.h"
+#include "gui/main/main_window.h"
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -40,8 +40,8 @@ inline QWidget* OpenEditor(QAbstractItemView* view) {
 
 // One sheet row: NAME, CODE, TYPE, SET, STATE, MIN, MAX, STEP, OPT, INST.
 inline Ordered Row(const char* name, const char* code, const char* type = "", const char* set = "",
-                   const char* state = "", const char* min = "", const char* max = "",
-                   const char* step = "", const char* opt = "", const char* inst = "") {
+                   const char* state = "", const char* min = "", const char* max = "", const char* step = "",
+                   const char* opt = "", const char* inst = "") {
   Ordered r = Ordered::object();
   r["NAME"] = name;
   r["CODE"] = code;
@@ -106,8 +106,8 @@ inline void FillTestLibrary() {
   for (const char* kind : {"mode", "speed", "macro", "rgb", "son", "som", "kelvin", "ip", "ipm", "tts"}) {
     const std::string param = std::string("k_") + kind;
     rows.push_back(Row("PARA", param.c_str(), "opt", "x", "x", "", "", "", (std::string("kind_") + kind).c_str()));
-    rows.push_back(Row("OPT", (std::string("kind_") + kind).c_str(), (std::string(kind) + "|data").c_str(), "", "",
-                       "", "", "", "", kind));
+    rows.push_back(Row("OPT", (std::string("kind_") + kind).c_str(), (std::string(kind) + "|data").c_str(), "", "", "",
+                       "", "", "", kind));
   }
   FillLibrary(rows);
 }

@@ -14,12 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/state.h"
+#include "core/crypto/fernet.h"
 #include "gui/kit/appearance.h"
 #include "gui/kit/file_dialog.h"
-#include "gui/main/main_window.h"
-#include "core/crypto/fernet.h"
 #include "gui/kit/instances.h"
-#include "core/base/state.h"
+#include "gui/main/main_window.h"
 #include "support/test_support.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -73,8 +73,8 @@ class FilesTest : public ::testing::Test {
     RESF = true;
     main = std::make_unique<Main>();
     window = main.get();
-    files::SetFileDialog([this](files::FileDialogKind kind, QWidget* parent, const QString& title,
-                                const QString& start, const QString& filter) {
+    files::SetFileDialog([this](files::FileDialogKind kind, QWidget* parent, const QString& title, const QString& start,
+                                const QString& filter) {
       calls.push_back({kind, parent, title, start, filter});
       return answer;
     });

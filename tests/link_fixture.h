@@ -20,15 +20,15 @@
 #include <functional>
 #include <memory>
 
+#include "core/base/state.h"
+#include "core/crypto/fernet.h"
 #include "gui/kit/appearance.h"
+#include "gui/kit/instances.h"
 #include "gui/link/knx.h"
 #include "gui/link/uploader.h"
-#include "gui/pages/ts_window.h"
 #include "gui/main/main_window.h"
-#include "core/crypto/fernet.h"
-#include "gui/kit/instances.h"
+#include "gui/pages/ts_window.h"
 #include "gui/shell/scale.h"
-#include "core/base/state.h"
 #include "support/recording_platform.h"
 #include "support/test_support.h"
 
@@ -48,7 +48,9 @@ inline QString NewLoopbackAddress() {
                                               .arg(QRandomGenerator::global()->bounded(2, 250));
 }
 
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 5000) { return testing_support::Eventually(done, ms); }
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
+  return testing_support::Eventually(done, ms);
+}
 
 class LinkTest : public ::testing::Test {
  protected:

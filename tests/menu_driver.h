@@ -19,8 +19,8 @@ class MenuDriver {
     QObject::connect(&timer_, &QTimer::timeout, [this] { Step(); });
     timer_.start();
   }
-  QStringList menus;    // the entries of every menu opened, joined by "|"
-  int dialogs = 0;      // modal dialogs cancelled (a file dialog, say)
+  QStringList menus;  // the entries of every menu opened, joined by "|"
+  int dialogs = 0;    // modal dialogs cancelled (a file dialog, say)
 
  private:
   void Step() {

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/kit/instances.h"
 #include "gui/link/link_socket.h"
 #include "gui/link/uploader.h"
-#include "gui/kit/instances.h"
 #include "test_support.h"
 
 namespace monitor_peer {
@@ -47,7 +47,8 @@ class Peer {
   }
   // Raw bytes to the current client of a port; waits until the peer has sent them.
   bool SendHex(int port, const QByteArray& bytes) {
-    Command(QStringLiteral("{\"send\": %1, \"hex\": \"%2\"}").arg(port).arg(QString::fromLatin1(bytes.toHex())).toUtf8());
+    Command(
+        QStringLiteral("{\"send\": %1, \"hex\": \"%2\"}").arg(port).arg(QString::fromLatin1(bytes.toHex())).toUtf8());
     return WaitFor(QStringLiteral("SENT %1 %2").arg(port).arg(bytes.size()), 5000);
   }
   bool CloseClient(int port) {

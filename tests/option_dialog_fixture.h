@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "device_fixture.h"
 #include "core/model/library.h"
+#include "device_fixture.h"
 
 namespace option_fixture {
 

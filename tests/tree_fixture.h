@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/main/main_window.h"
-#include "gui/kit/instances.h"
 #include "core/base/state.h"
+#include "gui/kit/instances.h"
+#include "gui/main/main_window.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 

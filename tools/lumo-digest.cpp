@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "core/model/digest.h"
-#include "core/model/library.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "core/model/digest.h"
+#include "core/model/library.h"
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);

@@ -30,7 +30,8 @@ constexpr int kHighestOffset = 999 - 'z';
 std::string UrlSafeBase64(const unsigned char* in, int n) {
   std::string out;
   for (int i = 0; i < n; i += 3) {
-    const unsigned v = (unsigned(in[i]) << 16) | (i + 1 < n ? unsigned(in[i + 1]) << 8 : 0) | (i + 2 < n ? in[i + 2] : 0);
+    const unsigned v =
+        (unsigned(in[i]) << 16) | (i + 1 < n ? unsigned(in[i + 1]) << 8 : 0) | (i + 2 < n ? in[i + 2] : 0);
     out += kAlphabet[(v >> 18) & 63];
     out += kAlphabet[(v >> 12) & 63];
     out += i + 1 < n ? kAlphabet[(v >> 6) & 63] : '=';

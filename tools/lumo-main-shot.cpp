@@ -12,14 +12,14 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "gui/kit/appearance.h"
-#include "gui/main/main_window.h"
-#include "gui/kit/instances.h"
-#include "gui/kit/file_dialog.h"
-#include "core/model/library.h"
-#include "core/base/state.h"
 #include "core/base/settings.h"
+#include "core/base/state.h"
 #include "core/crypto/fernet.h"
+#include "core/model/library.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/file_dialog.h"
+#include "gui/kit/instances.h"
+#include "gui/main/main_window.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     main.setFixedSize(main.size());
     main.show();
     // A project as an installer would enter it: rooms in two zones, devices of several families.
-    const std::vector<std::pair<QString, QStringList>> rooms = {
-        {"Zone1", {"Гостиная", "Кухня"}}, {"Zone2", {"Спальня"}}};
+    const std::vector<std::pair<QString, QStringList>> rooms = {{"Zone1", {"Гостиная", "Кухня"}},
+                                                                {"Zone2", {"Спальня"}}};
     const QStringList types = {"Relay Реле", "Dimmer Диммер", "Curtain Штора", "+Sonos Плеер", "Scene Сцена"};
     int next = 0;
     for (const auto& zone : rooms)
@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     if (const QString open = qEnvironmentVariable("LUMO_SHOT_OPEN"); !open.isEmpty()) {
       static Fernet cipher(WIN_KEY());  // the installation's key, as the start-up sets it up
       FAR = &cipher;
-      files::SetFileDialog([open](files::FileDialogKind, QWidget*, const QString&, const QString&, const QString&) { return open; });
+      files::SetFileDialog(
+          [open](files::FileDialogKind, QWidget*, const QString&, const QString&, const QString&) { return open; });
       QElapsedTimer timer;
       timer.start();
       main.Open_Clicked();

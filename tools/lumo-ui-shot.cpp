@@ -12,9 +12,9 @@
 #include <QTableWidget>
 #include <cstdio>
 
+#include "core/base/state.h"
 #include "gui/kit/appearance.h"
 #include "gui/kit/designer.h"
-#include "core/base/state.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/formats/channel_option.h"
 #include "core/base/trace.h"
+#include "core/formats/channel_option.h"
 #include "test_support.h"
 
 using channel_option::Kind;
@@ -58,7 +58,8 @@ TEST(ChannelOption, ReadsEveryKeyInAnyOrderAndEmptiesTheMissingOnes) {
     int skipped;
   } cases[] = {
       {"rgb|R=1/1/1,RS=1/1/2,G=1/1/3,GS=1/1/4,B=1/1/5,BS=1/1/6",
-       {{"R", "1/1/1"}, {"RS", "1/1/2"}, {"G", "1/1/3"}, {"GS", "1/1/4"}, {"B", "1/1/5"}, {"BS", "1/1/6"}}, 0},
+       {{"R", "1/1/1"}, {"RS", "1/1/2"}, {"G", "1/1/3"}, {"GS", "1/1/4"}, {"B", "1/1/5"}, {"BS", "1/1/6"}},
+       0},
       {"rgb|R=,RS=,G=,GS=,B=,BS=", {}, 0},
       {"rgb|", {}, 0},
       {"rgb|B=1/2/3,R=4/5/6", {{"B", "1/2/3"}, {"R", "4/5/6"}}, 0},
@@ -172,14 +173,25 @@ TEST(ChannelOption, CellRuleAgreesWithARegularExpression) {
   QStringList texts = RandomTexts(seed, 3000, QStringLiteral("0123456789012345678901234567890123/// +-\t\na.é"), 14);
   QRandomGenerator random(seed ^ 0x5a5a5a5au);
   // Near-valid texts: three numbers around the limits, some with blanks and signs.
-  const QStringList pieces = {"0", "7", "8", "31", "32", "255", "256", "-0", "+1", " 5", "5 ", "007", "99999999999999999999"};
+  const QStringList pieces = {
+      "0", "7", "8", "31", "32", "255", "256", "-0", "+1", " 5", "5 ", "007", "99999999999999999999"};
   for (int i = 0; i < 1500; ++i) {
     QStringList parts;
     for (int j = 0; j < 3; ++j) parts << pieces[random.bounded(pieces.size())];
     texts << parts.join(QLatin1Char('/'));
   }
-  texts << "" << "31/7/255" << "0/0/0" << "32/0/0" << "0/8/0" << "0/0/256" << "-1/0/0" << "1/2" << "1/2/3/4"
-        << "1//3" << "a/b/c" << " 1 / 2 / 3 ";
+  texts << ""
+        << "31/7/255"
+        << "0/0/0"
+        << "32/0/0"
+        << "0/8/0"
+        << "0/0/256"
+        << "-1/0/0"
+        << "1/2"
+        << "1/2/3/4"
+        << "1//3"
+        << "a/b/c"
+        << " 1 / 2 / 3 ";
   QJsonArray input;
   for (const QString& t : texts) input.append(t);
   const QJsonArray peer = Peer({QStringLiteral("address")}, input);

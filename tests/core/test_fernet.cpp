@@ -12,8 +12,8 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <iterator>
 #include <thread>
@@ -110,8 +110,10 @@ class FernetTest : public ::testing::Test {
 
 TEST_F(FernetTest, OurTokensOpenInPythonAndTheirsInOurs) {
   const QByteArray plains[] = {
-      QByteArray(),        QByteArray("x"),       QByteArray(15, 'a'), QByteArray(16, 'b'),
-      QByteArray(17, 'c'), QByteArray(1, '\0'),   RandomBytes(256),    QString::fromUtf8("Скачано с устройства{SPLIT}ID").toUtf8(),
+      QByteArray(),        QByteArray("x"),
+      QByteArray(15, 'a'), QByteArray(16, 'b'),
+      QByteArray(17, 'c'), QByteArray(1, '\0'),
+      RandomBytes(256),    QString::fromUtf8("Скачано с устройства{SPLIT}ID").toUtf8(),
       RandomBytes(100000),
   };
   for (const QByteArray& plain : plains) {
@@ -213,8 +215,9 @@ TEST_F(FernetTest, MalformedFieldsUnderAValidHmacAreRejected) {
       {"padding byte 0", 0x80, seal.Encrypt(QByteArray(15, 'z') + '\0', false)},
       {"padding byte 17", 0x80, seal.Encrypt(QByteArray(15, 'z') + '\x11', false)},
       {"padding bytes disagree", 0x80, seal.Encrypt(QByteArray(13, 'z') + "\x02\x03\x03", false)},
-      {"full block of padding disagrees", 0x80, seal.Encrypt(QByteArray(15, '\x10') + '\x10', false).left(16) +
-                                                    seal.Encrypt(QByteArray(1, '\x01') + QByteArray(15, '\x10'), false)},
+      {"full block of padding disagrees", 0x80,
+       seal.Encrypt(QByteArray(15, '\x10') + '\x10', false).left(16) +
+           seal.Encrypt(QByteArray(1, '\x01') + QByteArray(15, '\x10'), false)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -499,8 +502,8 @@ QByteArray Spaced(const QByteArray& t, const QByteArray& gap, int every) {
 TEST_F(FernetTest, LargeTokensMeetPython) {
   // From 64 KiB to 3 MiB, odd and even, about 256 KiB of plaintext and about tokens of 512 KiB
   // (524224 bytes give the first).
-  const int sizes[] = {65472, 256 * 1024 - 1, 256 * 1024, 256 * 1024 + 17, 524223, 524224, 524224 + 17, 2 << 20,
-                       3 * (1 << 20) + 3};
+  const int sizes[] = {65472,  256 * 1024 - 1, 256 * 1024, 256 * 1024 + 17,  524223,
+                       524224, 524224 + 17,    2 << 20,    3 * (1 << 20) + 3};
   QList<QByteArray> plains, requests;
   for (const int n : sizes) {
     plains << RandomBytes(n);

@@ -19,12 +19,9 @@ TEST(FindText, IndexOfMarkers) {
       {text, marker, 1, 29},   // past a partial match
       {text, marker, 29, 29},  // from its own place
       {text, marker, 30, 43},  // at the end
-      {text, marker, 44, -1},
-      {text, marker, text.size(), -1},
-      {text, marker, text.size() + 1, -1},
+      {text, marker, 44, -1},        {text, marker, text.size(), -1}, {text, marker, text.size() + 1, -1},
       {"{FILE_VER3", marker, 0, -1},  // cut short
-      {"", marker, 0, -1},
-      {"a{SPLIT}b", "{SPLIT}", 0, 1},
+      {"", marker, 0, -1},           {"a{SPLIT}b", "{SPLIT}", 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.text.constData() << " from " << c.from);

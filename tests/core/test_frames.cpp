@@ -129,7 +129,11 @@ TEST(Frames, MonitorLinesDecodeInTheirEncoding) {
     bool close;
   };
   const Case cases[] = {
-      {"utf-8 cut inside a character", MonitorEncoding::Utf8, {"1/1/1 \xd0", "\xb2\n\n"}, {QStringLiteral("1/1/1 в")}, false},
+      {"utf-8 cut inside a character",
+       MonitorEncoding::Utf8,
+       {"1/1/1 \xd0", "\xb2\n\n"},
+       {QStringLiteral("1/1/1 в")},
+       false},
       {"cp1251", MonitorEncoding::Cp1251, {"\xc2\xea\xeb\n"}, {QStringLiteral("Вкл")}, false},
       {"undecodable line ends the connection", MonitorEncoding::Utf8, {"ok\n\xff\nlater\n"}, {}, true},
       {"cp1251 0x98", MonitorEncoding::Cp1251, {"a\x98\n"}, {}, true},

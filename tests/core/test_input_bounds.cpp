@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
-#include <unistd.h>
 
 #include "core/base/trace.h"
 #include "core/formats/bounded_read.h"
@@ -53,7 +53,9 @@ qint64 Millis(const std::function<void()>& f) {
   return t.elapsed() / testing_support::kSanitizerSlowdown;
 }
 
-Ordered Parse(const std::string& text, int depth) { return ordered_parse::Parse(text.data(), text.size(), text.size(), depth); }
+Ordered Parse(const std::string& text, int depth) {
+  return ordered_parse::Parse(text.data(), text.size(), text.size(), depth);
+}
 
 TEST(InputBounds, JsonParserRefusesNestingPastItsLimit) {
   // A number past what a record holds is refused wherever it stands, deep nesting beside it or not.
@@ -143,8 +145,10 @@ TEST(InputBounds, ProjectFileDeeperThanItsShapeIsRefused) {
     t.start();
     const std::string message = Message([&] { project_file::Read(QByteArray::fromStdString(c.plaintext)); });
     EXPECT_LT(t.elapsed(), 1000);
-    if (c.accepted) EXPECT_EQ(message, "<accepted>");
-    else EXPECT_NE(message, "<accepted>");
+    if (c.accepted)
+      EXPECT_EQ(message, "<accepted>");
+    else
+      EXPECT_NE(message, "<accepted>");
   }
 }
 
@@ -165,8 +169,9 @@ TEST(InputBounds, IntegersPastSixtyFourBitsAreRefusedRatherThanRounded) {
   };
   const std::string empty = tree("\"\"");
   const Case cases[] = {
-      {"the largest whole numbers", marker + tree("[18446744073709551615, -9223372036854775808, -0]") + marker + "{}" + marker,
-       "", tree("[18446744073709551615, -9223372036854775808, 0]")},
+      {"the largest whole numbers",
+       marker + tree("[18446744073709551615, -9223372036854775808, -0]") + marker + "{}" + marker, "",
+       tree("[18446744073709551615, -9223372036854775808, 0]")},
       {"decimals beside a long text of digits",
        marker + tree(R"([1E5, 1.0e16, 100000000000000000000.0, 1e-400, "123456789012345678901234567890"])") + marker +
            "{}" + marker,
@@ -187,8 +192,10 @@ TEST(InputBounds, IntegersPastSixtyFourBitsAreRefusedRatherThanRounded) {
       const project_file::Content content = project_file::Read(QByteArray::fromStdString(c.plaintext));
       EXPECT_EQ(JsonText(content.devices), c.written);
     });
-    if (c.refusal.empty()) EXPECT_EQ(message, "<accepted>");
-    else EXPECT_NE(message.find(c.refusal), std::string::npos) << message;
+    if (c.refusal.empty())
+      EXPECT_EQ(message, "<accepted>");
+    else
+      EXPECT_NE(message.find(c.refusal), std::string::npos) << message;
   }
 }
 
@@ -216,8 +223,10 @@ TEST(InputBounds, ProjectTreeCountsAreBounded) {
       }
     }
     const std::string message = Message([&] { project_file::CheckTree(tree); });
-    if (!*c.message) EXPECT_EQ(message, "<accepted>");
-    else EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    if (!*c.message)
+      EXPECT_EQ(message, "<accepted>");
+    else
+      EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
 }
 
@@ -229,7 +238,8 @@ TEST(InputBounds, TheFirstFaultOfALargeTreeIsReported) {
     const Ordered device = Ordered::parse(R"({"CODE":"L","INST":{"on":{"SET":"1/1/1"}}})");
     for (int z = 0; z < 4; ++z)
       for (int r = 0; r < 60; ++r)
-        for (int d = 0; d < 5; ++d) tree["Z" + std::to_string(z)]["R" + std::to_string(r)]["D" + std::to_string(d)] = device;
+        for (int d = 0; d < 5; ++d)
+          tree["Z" + std::to_string(z)]["R" + std::to_string(r)]["D" + std::to_string(d)] = device;
     return tree;
   };
   struct Case {
@@ -346,8 +356,10 @@ TEST(InputBounds, WideLibrarySheetIsRefusedAtOnce) {
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     std::string message;
     EXPECT_LT(Millis([&] { message = Message([&] { Xlsx(path, QStringLiteral("DEVICES")); }); }), 1000);
-    if (!*c.message) EXPECT_EQ(message, "<accepted>");
-    else EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    if (!*c.message)
+      EXPECT_EQ(message, "<accepted>");
+    else
+      EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
 }
 
@@ -359,8 +371,10 @@ TEST(InputBounds, BoundedReadTakesWhatTheFileHolds) {
     bool read;
   };
   const Case cases[] = {
-      {"empty", 0, 10, true},         {"under the bound", 9, 10, true},
-      {"at the bound", 10, 10, true}, {"over it", 11, 10, false},
+      {"empty", 0, 10, true},
+      {"under the bound", 9, 10, true},
+      {"at the bound", 10, 10, true},
+      {"over it", 11, 10, false},
       {"large under a larger bound", 300000, 256LL << 20, true},
   };
   for (const Case& c : cases) {

@@ -5,15 +5,14 @@
 #include <initializer_list>
 #include <set>
 
-#include "core/model/library.h"
 #include "core/base/trace.h"
+#include "core/model/library.h"
 #include "library_rows.h"
 #include "test_support.h"
 
 namespace {
 
-const std::vector<std::string> kColumns = {"NAME", "CODE", "TYPE", "SET", "STATE",
-                                           "MIN",  "MAX",  "STEP", "OPT", "INST"};
+const std::vector<std::string> kColumns = {"NAME", "CODE", "TYPE", "SET", "STATE", "MIN", "MAX", "STEP", "OPT", "INST"};
 
 std::vector<Ordered> Sheet(const std::vector<std::string>& columns,
                            std::initializer_list<std::vector<std::string>> rows) {
@@ -141,11 +140,13 @@ TEST(Library, RepeatedKeysKeepFirstPositionAndTakeLastContent) {
       {"OPT", "dir", "down", "", "", "", "", "", "", "down"},
   }));
   EXPECT_EQ(DEVICES.dump(), Parse(R"({"Relay": {"CODE": "_relay", "INST": ["on", "x"]},
-                                      "Dimmer": {"CODE": "dimlight", "INST": ["on", "brightness"]}})").dump());
+                                      "Dimmer": {"CODE": "dimlight", "INST": ["on", "brightness"]}})")
+                                .dump());
   EXPECT_EQ(PARA.dump(), Parse(R"({"on": {"TYPE": "1", "SET": "", "STATE": "", "MIN": "", "MAX": "", "STEP": "",
                                           "OPT": "ip"},
                                    "brightness": {"TYPE": "5", "SET": "x", "STATE": "x", "MIN": "0", "MAX": "100",
-                                                  "STEP": "", "OPT": ""}})").dump());
+                                                  "STEP": "", "OPT": ""}})")
+                             .dump());
   // The ring is made anew, never merged with the earlier one.
   EXPECT_EQ(OPT_SW.dump(), Parse(R"({"dir": {"down": "down"}})").dump());
   EXPECT_EQ(OPT_DEF.dump(), Parse(R"({"dir": "down"})").dump());
@@ -163,12 +164,13 @@ TEST(Library, EveryLoadStartsFromEmptyTables) {
 }
 
 TEST(Library, FurtherColumnsTakeNoPart) {
-  const std::vector<std::string> columns = {"NOTE", "INST", "OPT", "STEP", "MAX", "MIN",
-                                            "STATE", "SET", "TYPE", "CODE", "NAME", "EXTRA"};
+  const std::vector<std::string> columns = {"NOTE",  "INST", "OPT",  "STEP", "MAX",  "MIN",
+                                            "STATE", "SET",  "TYPE", "CODE", "NAME", "EXTRA"};
   FillLibrary(Sheet(columns, {{"n", "", "o", "s", "9", "1", "st", "se", "t", "p", "PARA", "e"},
                               {"n", "on", "", "", "", "", "", "", "", "light", "Relay", "e"}}));
   EXPECT_EQ(PARA.dump(), Parse(R"({"p": {"TYPE": "t", "SET": "se", "STATE": "st", "MIN": "1", "MAX": "9",
-                                         "STEP": "s", "OPT": "o"}})").dump());
+                                         "STEP": "s", "OPT": "o"}})")
+                             .dump());
   EXPECT_EQ(DEVICES.dump(), Parse(R"({"Relay": {"CODE": "light", "INST": ["on"]}})").dump());
 }
 
@@ -188,10 +190,8 @@ TEST(Library, MissingColumnsFailAtTheFirstRowThatNeedsThem) {
   const std::vector<std::string> noStep = {"NAME", "CODE", "TYPE", "SET", "STATE", "MIN", "MAX", "OPT", "INST"};
   const std::vector<std::string> noOpt = {"NAME", "CODE", "TYPE", "SET", "STATE", "MIN", "MAX", "STEP", "INST"};
   const std::vector<Case> cases = {
-      {noInst, "PARA", {"Relay", "light"}, "INST"},
-      {noInst, "MIX", {"CODE", "light"}, "INST"},
-      {noInst, "PARA", {"OPT", "dir", "up"}, "INST"},
-      {noStep, "Relay", {"MIX", "x,on"}, "STEP"},
+      {noInst, "PARA", {"Relay", "light"}, "INST"},   {noInst, "MIX", {"CODE", "light"}, "INST"},
+      {noInst, "PARA", {"OPT", "dir", "up"}, "INST"}, {noStep, "Relay", {"MIX", "x,on"}, "STEP"},
       {noOpt, "Relay", {"CODE", "light"}, "OPT"},
   };
   for (const Case& c : cases) {
@@ -224,8 +224,8 @@ TEST(Library, SampleLibraryServesEveryFamilyAndOption) {
   InitSharedState(testing_support::ProgramFolder());
   LoadLibrary();
   ASSERT_FALSE(DEVICES.empty());
-  const std::vector<std::string> dialogKinds = {"mode", "speed", "macro", "rgb", "son",
-                                                "som",  "kelvin", "ip",  "ipm", "tts"};
+  const std::vector<std::string> dialogKinds = {"mode", "speed",  "macro", "rgb", "son",
+                                                "som",  "kelvin", "ip",    "ipm", "tts"};
   std::set<std::string> kindsUsed, stepRings;
   for (auto type = DEVICES.begin(); type != DEVICES.end(); ++type) {
     const std::string code = type.value()["CODE"];
@@ -271,7 +271,8 @@ TEST(Library, SampleLibraryServesEveryFamilyAndOption) {
   }
   EXPECT_TRUE(HasKey(DEVICES, "Sensor Датчик"));
   // The exact "button" family, the thermostat families with and without make-up.
-  for (const char* code : {"button", "tms_", "tms", "cnd_", "cnd", "+samsung_tv"}) EXPECT_TRUE(HasKey(CODE, code)) << code;
+  for (const char* code : {"button", "tms_", "tms", "cnd_", "cnd", "+samsung_tv"})
+    EXPECT_TRUE(HasKey(CODE, code)) << code;
   EXPECT_EQ(CODE["button"]["MIN"], "Нажатие");
   EXPECT_EQ(CODE["button"]["MAX"], "Отпускание");
 

@@ -28,7 +28,8 @@ QString Ours(const Sample& s) {
 void CompareWithPython(const QList<Sample>& samples) {
   QByteArray input;
   for (const Sample& s : samples) input += QByteArray(s.codec) + ' ' + s.bytes.toHex() + '\n';
-  const auto result = testing_support::Python(testing_support::SourcePath(QStringLiteral("tests/peers/decode_peer.py")), {}, input);
+  const auto result =
+      testing_support::Python(testing_support::SourcePath(QStringLiteral("tests/peers/decode_peer.py")), {}, input);
   ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
   const QList<QByteArray> answers = result.out.trimmed().split('\n');
   ASSERT_EQ(answers.size(), samples.size());
@@ -43,19 +44,21 @@ QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
 
 TEST(MonitorText, EveryCp1251ByteAsPythonDecodesIt) {
   QList<Sample> samples;
-  for (int b = 0; b < 256; ++b) samples.append({"cp1251", MonitorEncoding::Cp1251, QByteArray(1, static_cast<char>(b))});
+  for (int b = 0; b < 256; ++b)
+    samples.append({"cp1251", MonitorEncoding::Cp1251, QByteArray(1, static_cast<char>(b))});
   CompareWithPython(samples);
 }
 
 TEST(MonitorText, Utf8EdgesAsPythonDecodesThem) {
   QList<Sample> samples;
-  for (const char* hex : {"", "41", "d097d0b0d0bb", "c280", "dfbf", "e0a080", "efbfbf", "f0908080", "f48fbfbf",
-                          "efbbbf41",  // a byte-order mark stays a character
-                          "c0af", "c1bf", "e08080", "f08080af",  // overlong forms
-                          "eda080", "edbfbf",                   // surrogates
-                          "f4908080", "f5808080", "ff", "fe", "80", "bf",
-                          "d0", "e0a0", "f09080",  // cut off
-                          "d041", "e0a041", "0d", "00"}) {
+  for (const char* hex : {"",         "41",       "d097d0b0d0bb", "c280",     "dfbf",
+                          "e0a080",   "efbfbf",   "f0908080",     "f48fbfbf",
+                          "efbbbf41",                                          // a byte-order mark stays a character
+                          "c0af",     "c1bf",     "e08080",       "f08080af",  // overlong forms
+                          "eda080",   "edbfbf",                                // surrogates
+                          "f4908080", "f5808080", "ff",           "fe",       "80",
+                          "bf",       "d0",       "e0a0",         "f09080",  // cut off
+                          "d041",     "e0a041",   "0d",           "00"}) {
     samples.append({"utf-8", MonitorEncoding::Utf8, Hex(hex)});
   }
   CompareWithPython(samples);

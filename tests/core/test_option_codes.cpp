@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/formats/address_option.h"
-#include "core/formats/code_option.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "core/formats/address_option.h"
+#include "core/formats/code_option.h"
 #include "support/test_support.h"
 
 using formats::CodeNames;
@@ -86,8 +86,9 @@ TEST(CodeOption, WritesTheEntriesInTheStoredOrderAsTyped) {
   for (const Case& c : cases) EXPECT_EQ(formats::WriteCodes(c.names, c.values), c.option);
 
   // The library's own lists come out byte for byte as they went in.
-  for (const auto& [names, option] : {std::pair<const CodeNames&, const char*>{m, "mode|auto=0,cool=3,fan_only=9,heat=1,eco=2,dry=14"},
-                                      {s, "speed|auto=0,low=1,medium=2,high=3"}}) {
+  for (const auto& [names, option] :
+       {std::pair<const CodeNames&, const char*>{m, "mode|auto=0,cool=3,fan_only=9,heat=1,eco=2,dry=14"},
+        {s, "speed|auto=0,low=1,medium=2,high=3"}}) {
     EXPECT_EQ(formats::WriteCodes(names, formats::ReadCodes(names, option).values), option);
   }
 }
@@ -131,9 +132,9 @@ TEST(AddressOption, DeviceAndMacAddressCells) {
   };
   for (const Case& c : ips) EXPECT_EQ(formats::IsDeviceAddress(QString::fromUtf8(c.text)), c.ok) << c.text;
   const Case macs[] = {
-      {"AA:bb:0c:1d:2e:3f", true},  {"00:00:00:00:00:00", true},  {"aa:bb:cc:dd:ee", false},
-      {"aa:bb:cc:dd:ee:fff", false}, {"aa:bb:cc:dd:ee:gg", false}, {"aa:bb:cc:dd:ee:", false},
-      {"aa-bb-cc-dd-ee-ff", false},  {" a:bb:cc:dd:ee:ff", false}, {"+a:bb:cc:dd:ee:ff", false},
+      {"AA:bb:0c:1d:2e:3f", true},   {"00:00:00:00:00:00", true},   {"aa:bb:cc:dd:ee", false},
+      {"aa:bb:cc:dd:ee:fff", false}, {"aa:bb:cc:dd:ee:gg", false},  {"aa:bb:cc:dd:ee:", false},
+      {"aa-bb-cc-dd-ee-ff", false},  {" a:bb:cc:dd:ee:ff", false},  {"+a:bb:cc:dd:ee:ff", false},
       {"0x:bb:cc:dd:ee:ff", false},  {"aa:bb:cc:dd:ee:ff:", false}, {"", false},
   };
   for (const Case& c : macs) EXPECT_EQ(formats::IsMacAddress(QString::fromUtf8(c.text)), c.ok) << c.text;
@@ -239,13 +240,15 @@ TEST(AddressOption, RulesAgreeWithPythonOnRandomTexts) {
   }
   Ordered input = Ordered::array();
   for (const QString& t : texts) input.push_back(S(t));
-  const auto r = testing_support::Python(testing_support::SourcePath(QStringLiteral("tests/peers/address_rules_peer.py")),
-                                         {}, QByteArray::fromStdString(input.dump()));
+  const auto r =
+      testing_support::Python(testing_support::SourcePath(QStringLiteral("tests/peers/address_rules_peer.py")), {},
+                              QByteArray::fromStdString(input.dump()));
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const Ordered report = Ordered::parse(r.out.toStdString());
   int accepted[3] = {0, 0, 0};
   for (int i = 0; i < texts.size(); ++i) {
-    const bool ours[3] = {formats::IsDeviceAddress(texts[i]), formats::IsMacAddress(texts[i]), formats::IsCode(texts[i])};
+    const bool ours[3] = {formats::IsDeviceAddress(texts[i]), formats::IsMacAddress(texts[i]),
+                          formats::IsCode(texts[i])};
     const char* keys[3] = {"ipv4", "mac", "code"};
     for (int k = 0; k < 3; ++k) {
       EXPECT_EQ(ours[k], report[keys[k]][static_cast<size_t>(i)].get<bool>())

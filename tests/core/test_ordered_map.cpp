@@ -72,14 +72,18 @@ TEST(OrderedMap, EveryStepLeavesTheMembersOfAPlainList) {
         case 2:
         case 3: {  // ... or keeps its place and takes the new value
           map.insert_or_assign(std::string(key), value);
-          if (at == list.size()) list.emplace_back(key, value);
-          else list[at].second = value;
+          if (at == list.size())
+            list.emplace_back(key, value);
+          else
+            list[at].second = value;
           break;
         }
         case 4:
           map[key] += 1;
-          if (at == list.size()) list.emplace_back(key, 1);
-          else list[at].second += 1;
+          if (at == list.size())
+            list.emplace_back(key, 1);
+          else
+            list[at].second += 1;
           break;
         case 5:
           EXPECT_EQ(map.erase(key), at == list.size() ? 0u : 1u);
@@ -92,7 +96,8 @@ TEST(OrderedMap, EveryStepLeavesTheMembersOfAPlainList) {
             const auto next = map.erase(map.begin() + static_cast<std::ptrdiff_t>(first),
                                         map.begin() + static_cast<std::ptrdiff_t>(last));
             EXPECT_EQ(next - map.begin(), static_cast<std::ptrdiff_t>(first));
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(first), list.begin() + static_cast<std::ptrdiff_t>(last));
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(first),
+                       list.begin() + static_cast<std::ptrdiff_t>(last));
           }
           break;
         case 7:

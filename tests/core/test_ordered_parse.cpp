@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/model/ordered_parse.h"
-#include "core/formats/json_text.h"
 #include "core/base/trace.h"
+#include "core/formats/json_text.h"
+#include "core/model/ordered_parse.h"
 #include "support/test_support.h"
 
 namespace {
@@ -30,7 +30,8 @@ std::string Ours(const std::string& text) { return JsonText(ordered_parse::Parse
 std::string ManyKeys() {
   // Five thousand keys, every seventh met again later with a new value.
   std::string text = "{";
-  for (int i = 0; i < 5000; ++i) text += "\"k" + std::to_string(i * 7919 % 5000) + "\": \"" + std::to_string(i) + "\", ";
+  for (int i = 0; i < 5000; ++i)
+    text += "\"k" + std::to_string(i * 7919 % 5000) + "\": \"" + std::to_string(i) + "\", ";
   for (int i = 0; i < 5000; i += 7) text += "\"k" + std::to_string(i) + "\": \"again " + std::to_string(i) + "\", ";
   return text + "\"end\": \"\"}";
 }
@@ -63,7 +64,8 @@ std::string LargeTree() {
   // A zone met again: the rooms of its first value go with it.
   text += "\"Зона 1\": {\"only\": {\"one\": {}}}, ";
   // Keys with escapes, zones and rooms that are not maps, an empty zone.
-  text += "\"\\u0417\\\"q\\\"\": {\"r\\tx\": {\"a\": \"b\"}, \"n\": -1.5e3, \"t\": true, \"s\": \"\\u00e9\", \"l\": []}, ";
+  text +=
+      "\"\\u0417\\\"q\\\"\": {\"r\\tx\": {\"a\": \"b\"}, \"n\": -1.5e3, \"t\": true, \"s\": \"\\u00e9\", \"l\": []}, ";
   text += "\"empty\": {}, \"list\": [{\"a\": {}}, 2], \"number\": 7, \"null\": null, ";
   return text + "\"end\": [[1], [2]]}";
 }
@@ -124,8 +126,8 @@ TEST(OrderedParse, RefusesWhatIsNotUtf8Json) {
 // byte-order mark are read as the records' own parser reads them; an integer past 64 bits,
 // which it could only round, is refused, naming it.
 TEST(OrderedParse, NumbersAtTheEdgesAndByteOrderMark) {
-  for (const std::string text : {"[18446744073709551615, -9223372036854775808]", "[-1e300, 1e-400]",
-                                 "\xEF\xBB\xBF{\"a\": \"b\"}"}) {
+  for (const std::string text :
+       {"[18446744073709551615, -9223372036854775808]", "[-1e300, 1e-400]", "\xEF\xBB\xBF{\"a\": \"b\"}"}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(ordered_parse::Parse(text.data(), text.size()), Ordered::parse(text));
   }

@@ -56,44 +56,74 @@ void ExpectSameAsPython(const std::vector<Ordered>& values) {
     const std::string ours = Printed(values[i]);
     if (ours != expected[i]) {
       ++mismatches;
-      ADD_FAILURE() << "value " << values[i].dump(-1, ' ', true, Ordered::error_handler_t::replace) << "\n ours:   " << ours
-                    << "\n python: " << expected[i];
+      ADD_FAILURE() << "value " << values[i].dump(-1, ' ', true, Ordered::error_handler_t::replace)
+                    << "\n ours:   " << ours << "\n python: " << expected[i];
     }
   }
 }
 
 const char* CategoryName(QChar::Category c) {
   switch (c) {
-    case QChar::Mark_NonSpacing: return "Mn";
-    case QChar::Mark_SpacingCombining: return "Mc";
-    case QChar::Mark_Enclosing: return "Me";
-    case QChar::Number_DecimalDigit: return "Nd";
-    case QChar::Number_Letter: return "Nl";
-    case QChar::Number_Other: return "No";
-    case QChar::Separator_Space: return "Zs";
-    case QChar::Separator_Line: return "Zl";
-    case QChar::Separator_Paragraph: return "Zp";
-    case QChar::Other_Control: return "Cc";
-    case QChar::Other_Format: return "Cf";
-    case QChar::Other_Surrogate: return "Cs";
-    case QChar::Other_PrivateUse: return "Co";
-    case QChar::Other_NotAssigned: return "Cn";
-    case QChar::Letter_Uppercase: return "Lu";
-    case QChar::Letter_Lowercase: return "Ll";
-    case QChar::Letter_Titlecase: return "Lt";
-    case QChar::Letter_Modifier: return "Lm";
-    case QChar::Letter_Other: return "Lo";
-    case QChar::Punctuation_Connector: return "Pc";
-    case QChar::Punctuation_Dash: return "Pd";
-    case QChar::Punctuation_Open: return "Ps";
-    case QChar::Punctuation_Close: return "Pe";
-    case QChar::Punctuation_InitialQuote: return "Pi";
-    case QChar::Punctuation_FinalQuote: return "Pf";
-    case QChar::Punctuation_Other: return "Po";
-    case QChar::Symbol_Math: return "Sm";
-    case QChar::Symbol_Currency: return "Sc";
-    case QChar::Symbol_Modifier: return "Sk";
-    case QChar::Symbol_Other: return "So";
+    case QChar::Mark_NonSpacing:
+      return "Mn";
+    case QChar::Mark_SpacingCombining:
+      return "Mc";
+    case QChar::Mark_Enclosing:
+      return "Me";
+    case QChar::Number_DecimalDigit:
+      return "Nd";
+    case QChar::Number_Letter:
+      return "Nl";
+    case QChar::Number_Other:
+      return "No";
+    case QChar::Separator_Space:
+      return "Zs";
+    case QChar::Separator_Line:
+      return "Zl";
+    case QChar::Separator_Paragraph:
+      return "Zp";
+    case QChar::Other_Control:
+      return "Cc";
+    case QChar::Other_Format:
+      return "Cf";
+    case QChar::Other_Surrogate:
+      return "Cs";
+    case QChar::Other_PrivateUse:
+      return "Co";
+    case QChar::Other_NotAssigned:
+      return "Cn";
+    case QChar::Letter_Uppercase:
+      return "Lu";
+    case QChar::Letter_Lowercase:
+      return "Ll";
+    case QChar::Letter_Titlecase:
+      return "Lt";
+    case QChar::Letter_Modifier:
+      return "Lm";
+    case QChar::Letter_Other:
+      return "Lo";
+    case QChar::Punctuation_Connector:
+      return "Pc";
+    case QChar::Punctuation_Dash:
+      return "Pd";
+    case QChar::Punctuation_Open:
+      return "Ps";
+    case QChar::Punctuation_Close:
+      return "Pe";
+    case QChar::Punctuation_InitialQuote:
+      return "Pi";
+    case QChar::Punctuation_FinalQuote:
+      return "Pf";
+    case QChar::Punctuation_Other:
+      return "Po";
+    case QChar::Symbol_Math:
+      return "Sm";
+    case QChar::Symbol_Currency:
+      return "Sc";
+    case QChar::Symbol_Modifier:
+      return "Sk";
+    case QChar::Symbol_Other:
+      return "So";
   }
   return "??";
 }
@@ -105,7 +135,8 @@ const char* CategoryName(QChar::Category c) {
 std::vector<char32_t> AgreedCodePoints(const std::vector<char32_t>& candidates) {
   QList<QByteArray> lines;
   for (char32_t c : candidates)
-    lines << "C " + QByteArray::number(static_cast<uint>(c)) + " " + CategoryName(QChar::category(static_cast<uint>(c)));
+    lines << "C " + QByteArray::number(static_cast<uint>(c)) + " " +
+                 CategoryName(QChar::category(static_cast<uint>(c)));
   const QList<QByteArray> answers = AskPython(lines);
   std::vector<char32_t> agreed;
   for (int i = 0; i < answers.size() && i < static_cast<int>(candidates.size()); ++i)
@@ -118,23 +149,23 @@ std::vector<char32_t> CandidateCodePoints() {
   auto range = [&](char32_t from, char32_t to) {
     for (char32_t c = from; c <= to; ++c) cps.push_back(c);
   };
-  range(0x0, 0x3FF);       // ASCII, controls, U+007F, Latin-1 (no-break space, soft hyphen)
-  range(0x400, 0x52F);     // Cyrillic
-  range(0x1680, 0x16FF);   // Ogham space mark
-  range(0x2000, 0x206F);   // spaces, zero-width characters, U+2028/U+2029, bidi controls
-  range(0x3000, 0x3010);   // ideographic space
-  range(0xD7F0, 0xD7FF);   // just below the surrogates
-  range(0xE000, 0xE010);   // private use
-  range(0xFDD0, 0xFDEF);   // noncharacters
-  range(0xFEFF, 0xFEFF);   // byte-order mark
-  range(0xFFF0, 0xFFFF);   // specials, unassigned
-  range(0x10000, 0x1007F); // Linear B
-  range(0x1D173, 0x1D17A); // musical format characters
-  range(0x1F300, 0x1F64F); // emoji
-  range(0x1FA70, 0x1FAFF); // symbols assigned across 13.0 and 14.0
-  range(0x2FFF0, 0x30010); // unassigned plane 2/3 boundary
-  range(0xE0000, 0xE007F); // tags (format)
-  range(0xF0000, 0xF0010); // supplementary private use
+  range(0x0, 0x3FF);        // ASCII, controls, U+007F, Latin-1 (no-break space, soft hyphen)
+  range(0x400, 0x52F);      // Cyrillic
+  range(0x1680, 0x16FF);    // Ogham space mark
+  range(0x2000, 0x206F);    // spaces, zero-width characters, U+2028/U+2029, bidi controls
+  range(0x3000, 0x3010);    // ideographic space
+  range(0xD7F0, 0xD7FF);    // just below the surrogates
+  range(0xE000, 0xE010);    // private use
+  range(0xFDD0, 0xFDEF);    // noncharacters
+  range(0xFEFF, 0xFEFF);    // byte-order mark
+  range(0xFFF0, 0xFFFF);    // specials, unassigned
+  range(0x10000, 0x1007F);  // Linear B
+  range(0x1D173, 0x1D17A);  // musical format characters
+  range(0x1F300, 0x1F64F);  // emoji
+  range(0x1FA70, 0x1FAFF);  // symbols assigned across 13.0 and 14.0
+  range(0x2FFF0, 0x30010);  // unassigned plane 2/3 boundary
+  range(0xE0000, 0xE007F);  // tags (format)
+  range(0xF0000, 0xF0010);  // supplementary private use
   range(0x10FFF0, 0x10FFFF);
   std::mt19937 rng(20240521);
   std::uniform_int_distribution<uint32_t> any(0x80, 0x10FFFF);
@@ -187,8 +218,8 @@ TEST(Printed, StructureAndNumbers) {
 
 TEST(Printed, OtherScalarsPrintAsPython) {
   std::vector<Ordered> values = {Ordered(true), Ordered(false), Ordered(nullptr)};
-  for (double d : {1.0, 150.0, 0.5, 0.0001, 1e-5, 1.5e-05, 1e16, 9999999999999998.0, 123456789012345.6, -0.0,
-                   0.0, -2.5, 5e-324, 1.7976931348623157e308, 0.1, 1e22, 2.0 / 3.0})
+  for (double d : {1.0, 150.0, 0.5, 0.0001, 1e-5, 1.5e-05, 1e16, 9999999999999998.0, 123456789012345.6, -0.0, 0.0, -2.5,
+                   5e-324, 1.7976931348623157e308, 0.1, 1e22, 2.0 / 3.0})
     values.push_back(Ordered(d));
   EXPECT_EQ(Printed(Ordered(1.0)), "1.0");
   EXPECT_EQ(Printed(Ordered(1e16)), "1e+16");
@@ -230,8 +261,9 @@ TEST(Printed, RandomNestedRecordsOfEveryKindAsPython) {
       t += rng() % 4 == 0 ? std::string(1, "'\"\\,:{}[] "[rng() % 10]) : Utf8(agreed[rng() % agreed.size()]);
     return t;
   };
-  const double edges[] = {1e15, 1e16, 9999999999999998.0, 1e-4, 1e-5, 0.1, -0.0, 0.0, 5e-324, 1.7976931348623157e308,
-                          123456789012345.6, 2.5};
+  const double edges[] = {
+      1e15, 1e16, 9999999999999998.0, 1e-4, 1e-5, 0.1, -0.0, 0.0, 5e-324, 1.7976931348623157e308, 123456789012345.6,
+      2.5};
   const auto decimal = [&]() {
     if (rng() % 3 == 0) return edges[rng() % std::size(edges)];
     for (;;) {
@@ -244,19 +276,28 @@ TEST(Printed, RandomNestedRecordsOfEveryKindAsPython) {
   };
   const auto whole = [&]() -> Ordered {
     switch (rng() % 4) {
-      case 0: return Ordered(std::numeric_limits<std::int64_t>::min());
-      case 1: return Ordered(std::numeric_limits<std::uint64_t>::max());
-      case 2: return Ordered(static_cast<std::int64_t>(rng()));
-      default: return Ordered(static_cast<std::int64_t>(rng() % 4294967296ULL) - 2147483648LL);
+      case 0:
+        return Ordered(std::numeric_limits<std::int64_t>::min());
+      case 1:
+        return Ordered(std::numeric_limits<std::uint64_t>::max());
+      case 2:
+        return Ordered(static_cast<std::int64_t>(rng()));
+      default:
+        return Ordered(static_cast<std::int64_t>(rng() % 4294967296ULL) - 2147483648LL);
     }
   };
   std::function<Ordered(int)> make = [&](int depth) -> Ordered {
     switch (rng() % (depth > 3 ? 5 : 7)) {
-      case 0: return Ordered(text());
-      case 1: return whole();
-      case 2: return Ordered(decimal());
-      case 3: return rng() % 3 == 0 ? Ordered(nullptr) : Ordered(rng() % 2 == 0);
-      case 4: return Ordered(text());
+      case 0:
+        return Ordered(text());
+      case 1:
+        return whole();
+      case 2:
+        return Ordered(decimal());
+      case 3:
+        return rng() % 3 == 0 ? Ordered(nullptr) : Ordered(rng() % 2 == 0);
+      case 4:
+        return Ordered(text());
       case 5: {
         Ordered list = Ordered::array();
         for (int k = static_cast<int>(rng() % 4); k > 0; --k) list.push_back(make(depth + 1));

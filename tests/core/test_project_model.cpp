@@ -58,8 +58,8 @@ TEST_F(ProjectModel, RenamesCleanTheNameRefuseTakenNamesAndMoveTheEntryLast) {
     const char* room;
   };
   for (const Case& c : std::vector<Case>{
-           {"Hall", false, "Kitchen"},           // taken
-           {"Kitchen", false, "Kitchen"},        // unchanged
+           {"Hall", false, "Kitchen"},     // taken
+           {"Kitchen", false, "Kitchen"},  // unchanged
            {"  Big.kitchen!  ", true, "Big kitchen"},
        }) {
     SetUp();
@@ -150,9 +150,10 @@ TEST_F(ProjectModel, DevicesAreBuiltFromTheLibraryAndInsertedWhereTheyBelong) {
   EXPECT_TRUE(device_creation::NeedsMakeUp(code));
   EXPECT_FALSE(device_creation::NeedsMakeUp("cnd"));
   const Ordered record = device_creation::BuildDevice(code, list);
-  EXPECT_EQ(record.dump(),
-            R"({"INST":{"on":{"SET":"","STATE":"","MIN":"","MAX":"","STEP":"","TYPE":"1","OPT":""},)"
-            R"("temperature":{"SET":"","STATE":"","MIN":"16","MAX":"30","STEP":"","TYPE":"9","OPT":""}},"CODE":"cnd_"})");
+  EXPECT_EQ(
+      record.dump(),
+      R"({"INST":{"on":{"SET":"","STATE":"","MIN":"","MAX":"","STEP":"","TYPE":"1","OPT":""},)"
+      R"("temperature":{"SET":"","STATE":"","MIN":"16","MAX":"30","STEP":"","TYPE":"9","OPT":""}},"CODE":"cnd_"})");
   // A parameter from PARA sets the temperature limits of the record built so far.
   const Ordered made = device_creation::BuildDevice("cndmf", {"temperature", "thermostat"});
   EXPECT_EQ(made["INST"]["temperature"]["MIN"], "15");

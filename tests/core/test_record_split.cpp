@@ -15,7 +15,8 @@ Ordered Tree(int zones, int rooms, int devices) {
   for (int z = 0; z < zones; ++z)
     for (int r = 0; r < rooms; ++r)
       for (int d = 0; d < devices; ++d)
-        tree["Z" + std::to_string(z)]["R" + std::to_string(r)]["D" + std::to_string(d)] = {{"CODE", "light"}, {"INST", Ordered::object()}};
+        tree["Z" + std::to_string(z)]["R" + std::to_string(r)]["D" + std::to_string(d)] = {{"CODE", "light"},
+                                                                                           {"INST", Ordered::object()}};
   return tree;
 }
 

@@ -61,8 +61,8 @@ TEST(Replace, CleanedNamesKeepPathsApart) {
 // Random texts over the separator set, blanks, other white space and letters, compared with
 // Python's direct reading: replace, collapse pairs of blanks until none are left, strip.
 TEST(Replace, AgreesWithPython) {
-  const QString alphabet = QString::fromUtf8(" ./,[]~!@#$%^&*()_-=+|\":;?><{}\n'\t\rab Я№`\\") + QChar(0x0B) + QChar(0x0C) +
-                           QChar(0x00A0) + QChar(0x2003) + QChar(0x3000) + QChar(0x0085) + QChar(0x1C);
+  const QString alphabet = QString::fromUtf8(" ./,[]~!@#$%^&*()_-=+|\":;?><{}\n'\t\rab Я№`\\") + QChar(0x0B) +
+                           QChar(0x0C) + QChar(0x00A0) + QChar(0x2003) + QChar(0x3000) + QChar(0x0085) + QChar(0x1C);
   QRandomGenerator random(20261221);
   QJsonArray inputs;
   QStringList texts;

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/model/room_picture.h"
 #include "core/base/trace.h"
+#include "core/model/room_picture.h"
 #include "test_support.h"
 
 using namespace room_picture;

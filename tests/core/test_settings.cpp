@@ -16,10 +16,10 @@
 
 #include <functional>
 
-#include "core/crypto/fernet.h"
 #include "core/base/settings.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "core/crypto/fernet.h"
 #include "test_support.h"
 
 namespace {
@@ -141,9 +141,9 @@ mode_t ModeOf(const QString& path) {
 TEST(Keygen, WritesAPrivateCompleteSettingsFileWithAWorkingKey) {
   Folder folder;
   // Even under a permissive umask the file must come out private.
-  const auto r = ts::Run(QStringLiteral("/bin/sh"),
-                     {QStringLiteral("-c"), QStringLiteral("umask 000; exec \"$0\" --if-missing \"$1\""), Keygen(),
-                      folder.Ini()});
+  const auto r = ts::Run(
+      QStringLiteral("/bin/sh"),
+      {QStringLiteral("-c"), QStringLiteral("umask 000; exec \"$0\" --if-missing \"$1\""), Keygen(), folder.Ini()});
   ASSERT_EQ(r.exitCode, 0) << r.err.constData();
   EXPECT_EQ(ModeOf(folder.Ini()), mode_t(0600));
 
@@ -189,8 +189,8 @@ TEST(Keygen, EveryRunMakesANewKey) {
 TEST(Keygen, AnExistingFileIsLeftUntouched) {
   Folder folder;
   folder.Write("[General]\nPassword=mine\n");
-  ASSERT_TRUE(QFile::setPermissions(folder.Ini(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                        QFile::ReadOther));
+  ASSERT_TRUE(
+      QFile::setPermissions(folder.Ini(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
   const QDateTime modified = QFileInfo(folder.Ini()).lastModified();
   const auto r = ts::Run(Keygen(), {QStringLiteral("--if-missing"), folder.Ini()});
   EXPECT_EQ(r.exitCode, 0) << r.err.constData();

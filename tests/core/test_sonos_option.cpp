@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/formats/sonos_option.h"
 #include "core/base/trace.h"
+#include "core/formats/sonos_option.h"
 #include "support/test_support.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -29,7 +29,8 @@ QStringList AskPeer(char kind, const QStringList& texts) {
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   QStringList answers;
   for (const QByteArray& line : r.out.split('\n'))
-    if (!line.isEmpty()) answers << (line == "-" ? QStringLiteral("-") : QString::fromUtf8(QByteArray::fromHex(line.mid(1))));
+    if (!line.isEmpty())
+      answers << (line == "-" ? QStringLiteral("-") : QString::fromUtf8(QByteArray::fromHex(line.mid(1))));
   return answers;
 }
 
@@ -173,8 +174,9 @@ TEST(SonosOption, TypedLinksAreCleaned) {
 }
 
 TEST(SonosOption, CleaningAgreesWithPythonOnRandomTexts) {
-  const QStringList alphabet = {"/", "/", "//", ":", "{", "}", "[", "]", "|", ",", " ", "\t", "\n", "\r",
-                                "a", "b", "Ж", "7", ".", "x-sonos-http://", "\u00e9", "🎵"};
+  const QStringList alphabet = {"/",      "/",  "//", ":",  "{", "}", "[", "]", "|", ",",
+                                " ",      "\t", "\n", "\r", "a", "b", "Ж", "7", ".", "x-sonos-http://",
+                                "\u00e9", "🎵"};
   const QStringList texts = RandomTexts(20240611u, 600, alphabet);
   const QStringList python = AskPeer('C', texts);
   ASSERT_EQ(python.size(), texts.size());
@@ -189,8 +191,8 @@ TEST(SonosOption, CleaningAgreesWithPythonOnRandomTexts) {
 }
 
 TEST(SonosOption, ReadingBackAgreesWithPythonOnRandomLists) {
-  const QStringList alphabet = {"son|", "|", ",", ",", "//", "/", ":", "x-sonos-http://", "hls-radio://",
-                                "a", "b", "Ж", " "};
+  const QStringList alphabet = {"son|",         "|", ",", ",", "//", "/", ":", "x-sonos-http://",
+                                "hls-radio://", "a", "b", "Ж", " "};
   QStringList texts = RandomTexts(77u, 600, alphabet);
   for (QString& t : texts)
     if (t.size() % 3 == 0) t.prepend(QStringLiteral("son|"));

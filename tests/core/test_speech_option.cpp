@@ -34,8 +34,8 @@ TEST(SpeechOption, RowKeysAreTheLabels) {
   struct Case {
     const char* key;
     std::optional<int> row;
-  } cases[] = {{"Login", 0}, {"Password", 1}, {"ID", 2},   {"0", 3},      {"50", 53}, {"07", 10},
-               {" 7", 10},   {"51", {}},      {"-1", {}},  {"login", {}}, {"", {}},   {"x", {}}};
+  } cases[] = {{"Login", 0}, {"Password", 1}, {"ID", 2},  {"0", 3},      {"50", 53}, {"07", 10},
+               {" 7", 10},   {"51", {}},      {"-1", {}}, {"login", {}}, {"", {}},   {"x", {}}};
   for (const Case& c : cases) EXPECT_EQ(speech_option::RowOfKey(QString::fromUtf8(c.key)), c.row) << c.key;
 }
 

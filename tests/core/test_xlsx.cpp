@@ -1,10 +1,10 @@
 // The workbook reader against xlrd (an independent reader) and against the table rules.
 
 #include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-stdio.h>
-#include <gsf/gsf-input-memory.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -58,14 +58,33 @@ class XlsxTest : public ::testing::Test {
 std::unique_ptr<QTemporaryDir> XlsxTest::dir_;
 
 TEST(NumberText, PrintsAsPythonRepr) {
-  const struct { double value; const char* text; } cases[] = {
-      {1, "1.0"}, {150, "150.0"}, {0.5, "0.5"}, {0.0001, "0.0001"}, {1e16, "1e+16"},
-      {1.5e-05, "1.5e-05"}, {0.0, "0.0"}, {-0.0, "-0.0"}, {-2.5, "-2.5"}, {0.1, "0.1"},
-      {1e15, "1000000000000000.0"}, {9999999999999998.0, "9999999999999998.0"},
-      {1.0 / 3, "0.3333333333333333"}, {0.00012, "0.00012"}, {1e-05, "1e-05"}, {1e100, "1e+100"},
-      {12345678901234567890.0, "1.2345678901234567e+19"}, {5e-324, "5e-324"},
-      {1.7976931348623157e308, "1.7976931348623157e+308"}, {-1e-300, "-1e-300"}, {123.45, "123.45"},
-      {std::numeric_limits<double>::infinity(), "inf"}, {-std::numeric_limits<double>::infinity(), "-inf"},
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {1, "1.0"},
+      {150, "150.0"},
+      {0.5, "0.5"},
+      {0.0001, "0.0001"},
+      {1e16, "1e+16"},
+      {1.5e-05, "1.5e-05"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {-2.5, "-2.5"},
+      {0.1, "0.1"},
+      {1e15, "1000000000000000.0"},
+      {9999999999999998.0, "9999999999999998.0"},
+      {1.0 / 3, "0.3333333333333333"},
+      {0.00012, "0.00012"},
+      {1e-05, "1e-05"},
+      {1e100, "1e+100"},
+      {12345678901234567890.0, "1.2345678901234567e+19"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {-1e-300, "-1e-300"},
+      {123.45, "123.45"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
       {std::numeric_limits<double>::quiet_NaN(), "nan"},
   };
   for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.text;
@@ -73,8 +92,9 @@ TEST(NumberText, PrintsAsPythonRepr) {
 
 TEST(NumberText, AgreesWithPythonOnManyDoubles) {
   std::mt19937_64 rng(20240601);
-  std::vector<double> values = {1e16, std::nextafter(1e16, 0.0), 1e-4, std::nextafter(1e-4, 0.0),
-                                -1e16, 2.0e-308, 1e21, 1e22, 4.35, 0.30000000000000004};
+  std::vector<double> values = {
+      1e16, std::nextafter(1e16, 0.0), 1e-4, std::nextafter(1e-4, 0.0), -1e16, 2.0e-308, 1e21, 1e22,
+      4.35, 0.30000000000000004};
   for (int i = 0; i < 1500; ++i) {
     const std::uint64_t bits = rng();
     double d;
@@ -89,9 +109,10 @@ TEST(NumberText, AgreesWithPythonOnManyDoubles) {
     input += QByteArray::number(qulonglong(bits), 16) + "\n";
   }
   const auto r = testing_support::Run("/usr/bin/python3",
-                     {"-c", "import sys,struct\nfor l in sys.stdin:\n"
-                            " print(repr(struct.unpack('<d', struct.pack('<Q', int(l, 16)))[0]))"},
-                     input);
+                                      {"-c",
+                                       "import sys,struct\nfor l in sys.stdin:\n"
+                                       " print(repr(struct.unpack('<d', struct.pack('<Q', int(l, 16)))[0]))"},
+                                      input);
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QList<QByteArray> lines = r.out.trimmed().split('\n');
   ASSERT_EQ(lines.size(), int(values.size()));
@@ -99,10 +120,13 @@ TEST(NumberText, AgreesWithPythonOnManyDoubles) {
 }
 
 TEST_F(XlsxTest, AgreesWithXlrd) {
-  const struct { const char* file; const char* sheet; } cases[] = {
-      {"library.xls", "DEVICES"},     {"library.xlsx", "DEVICES"},  {"library.xls", "Устройства"},
-      {"library.xlsx", "Устройства"}, {"library.xls", "Long"},      {"library.xlsx", "Long"},
-      {"library.xls", "Zeros"},       {"library.xlsx", "Zeros"},    {"raw_records.xls", "Cells"},
+  const struct {
+    const char* file;
+    const char* sheet;
+  } cases[] = {
+      {"library.xls", "DEVICES"},     {"library.xlsx", "DEVICES"},   {"library.xls", "Устройства"},
+      {"library.xlsx", "Устройства"}, {"library.xls", "Long"},       {"library.xlsx", "Long"},
+      {"library.xls", "Zeros"},       {"library.xlsx", "Zeros"},     {"raw_records.xls", "Cells"},
       {"raw_markup.xlsx", "Markup"},  {"raw_markup.xlsx", "Second"}, {"library_xls.xlsx", "DEVICES"},
   };
   for (const auto& c : cases) EXPECT_EQ(Ours(c.file, c.sheet), Xlrd(c.file, c.sheet)) << c.file << " " << c.sheet;
@@ -132,8 +156,8 @@ TEST_F(XlsxTest, LibrarySheetFollowsTheTableRules) {
     EXPECT_EQ(t[2]["TYPE"], "1.5e-05");
     EXPECT_EQ(t[2]["ИМЯ"], "0.0001");
     EXPECT_EQ(t[2]["1.0"], "1e+22");
-    EXPECT_EQ(t[4]["TYPE"], "1");   // TRUE
-    EXPECT_EQ(t[4]["1.0"], "0");    // the text "0"
+    EXPECT_EQ(t[4]["TYPE"], "1");        // TRUE
+    EXPECT_EQ(t[4]["1.0"], "0");         // the text "0"
     EXPECT_EQ(t[5]["TYPE"], "36525.0");  // dates are numbers
     const char* codes[] = {"0", "7", "15", "23", "29", "36", "42"};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(t[6 + i]["TYPE"], codes[i]) << file << " error " << i;
@@ -147,15 +171,22 @@ TEST_F(XlsxTest, BiffRecordsGiveTheirValues) {
   const std::vector<Ordered> t = Xlsx(Fixture("raw_records.xls"), "Cells");
   std::map<std::string, Ordered> byKey;
   for (const Ordered& row : t) byKey[row["KEY"].get<std::string>()] = row;
-  const struct { const char* key; const char* column; const char* text; } cases[] = {
-      {"rk-int", "ЗНАЧЕНИЕ", "150.0"}, {"rk-int100", "ЗНАЧЕНИЕ", "123.45"}, {"rk-float", "ЗНАЧЕНИЕ", "0.5"},
-      {"rk-float100", "ЗНАЧЕНИЕ", "0.125"}, {"rk-neg", "ЗНАЧЕНИЕ", "-7.0"}, {"mulrk", "C", "2.5"},
-      {"mulrk", "D", "-0.25"}, {"f-num", "ЗНАЧЕНИЕ", "42.0"}, {"f-str", "ЗНАЧЕНИЕ", "формула"},
-      {"f-str-shared", "ЗНАЧЕНИЕ", "shared"}, {"f-bool", "ЗНАЧЕНИЕ", "1"}, {"f-err", "ЗНАЧЕНИЕ", "7"},
-      {"f-empty", "ЗНАЧЕНИЕ", ""}, {"boolerr", "ЗНАЧЕНИЕ", "1"}, {"boolerr", "C", "42"},
-      {"label-wide", "ЗНАЧЕНИЕ", "Датчик движения"}, {"rstring", "ЗНАЧЕНИЕ", "rich"},
-      {"sst", "C", "rich текст"}, {"blank", "ЗНАЧЕНИЕ", ""}, {"date", "C", "-0.0"}, {"date", "D", "1e-300"},
-      {"after-chart", "ЗНАЧЕНИЕ", "1.0"},
+  const struct {
+    const char* key;
+    const char* column;
+    const char* text;
+  } cases[] = {
+      {"rk-int", "ЗНАЧЕНИЕ", "150.0"},  {"rk-int100", "ЗНАЧЕНИЕ", "123.45"},
+      {"rk-float", "ЗНАЧЕНИЕ", "0.5"},  {"rk-float100", "ЗНАЧЕНИЕ", "0.125"},
+      {"rk-neg", "ЗНАЧЕНИЕ", "-7.0"},   {"mulrk", "C", "2.5"},
+      {"mulrk", "D", "-0.25"},          {"f-num", "ЗНАЧЕНИЕ", "42.0"},
+      {"f-str", "ЗНАЧЕНИЕ", "формула"}, {"f-str-shared", "ЗНАЧЕНИЕ", "shared"},
+      {"f-bool", "ЗНАЧЕНИЕ", "1"},      {"f-err", "ЗНАЧЕНИЕ", "7"},
+      {"f-empty", "ЗНАЧЕНИЕ", ""},      {"boolerr", "ЗНАЧЕНИЕ", "1"},
+      {"boolerr", "C", "42"},           {"label-wide", "ЗНАЧЕНИЕ", "Датчик движения"},
+      {"rstring", "ЗНАЧЕНИЕ", "rich"},  {"sst", "C", "rich текст"},
+      {"blank", "ЗНАЧЕНИЕ", ""},        {"date", "C", "-0.0"},
+      {"date", "D", "1e-300"},          {"after-chart", "ЗНАЧЕНИЕ", "1.0"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(byKey.count(c.key)) << c.key;
@@ -167,9 +198,8 @@ TEST_F(XlsxTest, BiffRecordsGiveTheirValues) {
 }
 
 TEST_F(XlsxTest, BiffStringsContinueAcrossRecords) {
-  EXPECT_EQ(Ours("raw_continue.xls", "Cells"),
-            R"([{"KEY":"string","V":"abcdжзий"},{"KEY":"label","V":"Да-yes"},)"
-            R"({"KEY":"sst","V":"ШШШШШШШШШШ"},{"KEY":"sst-rich","V":"two"}])");
+  EXPECT_EQ(Ours("raw_continue.xls", "Cells"), R"([{"KEY":"string","V":"abcdжзий"},{"KEY":"label","V":"Да-yes"},)"
+                                               R"({"KEY":"sst","V":"ШШШШШШШШШШ"},{"KEY":"sst-rich","V":"two"}])");
   // Long string tables, split by the writer over many CONTINUE records.
   const std::vector<Ordered> t = Xlsx(Fixture("library.xls"), "Long");
   ASSERT_EQ(t.size(), 400u);
@@ -183,26 +213,27 @@ TEST_F(XlsxTest, BiffStringsContinueAcrossRecords) {
 TEST_F(XlsxTest, XlsxMarkupRules) {
   const std::vector<Ordered> t = Xlsx(Fixture("raw_markup.xlsx"), "Markup");
   ASSERT_EQ(t.size(), 10u);
-  EXPECT_EQ(t[0]["KEY"], "padded");                  // blanks, tab and line end dropped
-  EXPECT_EQ(t[0]["VALUE"], "  kept  ");              // xml:space="preserve"
-  EXPECT_EQ(t[1]["KEY"], "Rich text");               // runs joined, each by its own rule; phonetic text left out
+  EXPECT_EQ(t[0]["KEY"], "padded");                    // blanks, tab and line end dropped
+  EXPECT_EQ(t[0]["VALUE"], "  kept  ");                // xml:space="preserve"
+  EXPECT_EQ(t[1]["KEY"], "Rich text");                 // runs joined, each by its own rule; phonetic text left out
   EXPECT_EQ(t[1]["VALUE"], "aA\rb _x0042_ _x12_ 킴");  // escapes in one pass from the left
   EXPECT_EQ(t[2]["KEY"], "Кириллица");
   EXPECT_EQ(t[3].dump(), R"({"KEY":"inline","VALUE":"inline run ","":""})");
-  EXPECT_EQ(t[4]["KEY"], "formula text");             // cached text result
-  EXPECT_EQ(t[4]["VALUE"], "2.0");                    // cached number result
+  EXPECT_EQ(t[4]["KEY"], "formula text");  // cached text result
+  EXPECT_EQ(t[4]["VALUE"], "2.0");         // cached number result
   EXPECT_EQ(t[6]["VALUE"], "7");
   // Cells without references follow each other; the two untitled columns share one entry,
   // which holds the later column's (empty) text.
   EXPECT_EQ(t[7].dump(), R"({"KEY":"no refs","VALUE":"3.25","":""})");
-  EXPECT_EQ(t[8]["VALUE"], "");                       // a formula without a cached value is empty
+  EXPECT_EQ(t[8]["VALUE"], "");  // a formula without a cached value is empty
   EXPECT_EQ(t[9].dump(), R"({"KEY":"numbers","VALUE":"1e+16","":"0.1"})");
 }
 
 TEST_F(XlsxTest, XlsxPartsFoundThroughRelationships) {
   // Dates stored as ISO text come out as the serial numbers other date cells hold.
-  EXPECT_EQ(Ours("raw_extras.xlsx", "Dates"),
-            R"([{"K":"date","V":"43831.5"},{"K":"early","V":"1.0"},{"K":"time","V":"0.25"},{"K":"spill","V":"#SPILL!"}])");
+  EXPECT_EQ(
+      Ours("raw_extras.xlsx", "Dates"),
+      R"([{"K":"date","V":"43831.5"},{"K":"early","V":"1.0"},{"K":"time","V":"0.25"},{"K":"spill","V":"#SPILL!"}])");
   EXPECT_THROW(Xlsx(Fixture("raw_extras.xlsx"), "Chart"), Error);  // a chart sheet holds no table
 }
 
@@ -213,12 +244,15 @@ TEST_F(XlsxTest, ZerosOnlyGiveAnEmptyTable) {
 }
 
 TEST_F(XlsxTest, RefusesWhatIsNotATable) {
-  const struct { const char* file; const char* sheet; } cases[] = {
+  const struct {
+    const char* file;
+    const char* sheet;
+  } cases[] = {
       {"library.xls", "devices"},  // sheet names are exact
-      {"library.xlsx", "devices"}, {"library.xls", "DEVICES "}, {"library.xls", "Empty"},
-      {"library.xlsx", "Empty"},   {"library.xls", "Blank"},    {"library.xlsx", "Blank"},
+      {"library.xlsx", "devices"},   {"library.xls", "DEVICES "},     {"library.xls", "Empty"},
+      {"library.xlsx", "Empty"},     {"library.xls", "Blank"},        {"library.xlsx", "Blank"},
       {"raw_records.xls", "Chart1"}, {"no-such-file.xls", "DEVICES"}, {"garbage.xls", "DEVICES"},
-      {"garbage.txt", "DEVICES"},  {"empty.xls", "DEVICES"},
+      {"garbage.txt", "DEVICES"},    {"empty.xls", "DEVICES"},
   };
   for (const auto& c : cases) EXPECT_THROW(Xlsx(Fixture(c.file), c.sheet), Error) << c.file << " " << c.sheet;
   EXPECT_THROW(Xlsx(dir_->path(), "DEVICES"), Error);  // a folder
@@ -226,19 +260,34 @@ TEST_F(XlsxTest, RefusesWhatIsNotATable) {
 
 TEST_F(XlsxTest, RefusesDamagedFiles) {
   // Each damaged file, with a piece of the reason it must be refused for.
-  const struct { const char* file; const char* reason; } cases[] = {
-      {"bad_truncated.xls", "truncated"},         {"bad_reclen.xls", "truncated record"},
-      {"bad_sstcount.xls", "claims 5 strings"},   {"bad_sstbig.xls", "claims 4294967295"},
-      {"bad_sstchars.xls", "ends inside"},        {"bad_sstindex.xls", "not in the string table"},
-      {"bad_sheetpos.xls", "sheet position"},     {"bad_mulrk.xls", "MULRK"},
-      {"bad_short.xls", "short record"},          {"bad_biff5.xls", "BIFF8"},
-      {"bad_filepass.xls", "encrypted"},          {"bad_noeof.xls", "truncated"},
-      {"bad_dtd.xlsx", "document type"},          {"bad_xml.xlsx", "damaged"},
-      {"bad_nopart.xlsx", "lacks its part"},      {"bad_noworkbook.xlsx", "not a workbook"},
-      {"bad_ref.xlsx", "XFE3"},                   {"bad_row.xlsx", "1048577"},
-      {"bad_rowzero.xlsx", "bad row number"},     {"bad_sstindex.xlsx", "shared string"},
-      {"bad_number.xlsx", "no number"},           {"bad_type.xlsx", "unknown type"},
-      {"bad_huge.xlsx", "too large"},             {"bad_zip.xlsx", "cannot open"},
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"bad_truncated.xls", "truncated"},
+      {"bad_reclen.xls", "truncated record"},
+      {"bad_sstcount.xls", "claims 5 strings"},
+      {"bad_sstbig.xls", "claims 4294967295"},
+      {"bad_sstchars.xls", "ends inside"},
+      {"bad_sstindex.xls", "not in the string table"},
+      {"bad_sheetpos.xls", "sheet position"},
+      {"bad_mulrk.xls", "MULRK"},
+      {"bad_short.xls", "short record"},
+      {"bad_biff5.xls", "BIFF8"},
+      {"bad_filepass.xls", "encrypted"},
+      {"bad_noeof.xls", "truncated"},
+      {"bad_dtd.xlsx", "document type"},
+      {"bad_xml.xlsx", "damaged"},
+      {"bad_nopart.xlsx", "lacks its part"},
+      {"bad_noworkbook.xlsx", "not a workbook"},
+      {"bad_ref.xlsx", "XFE3"},
+      {"bad_row.xlsx", "1048577"},
+      {"bad_rowzero.xlsx", "bad row number"},
+      {"bad_sstindex.xlsx", "shared string"},
+      {"bad_number.xlsx", "no number"},
+      {"bad_type.xlsx", "unknown type"},
+      {"bad_huge.xlsx", "too large"},
+      {"bad_zip.xlsx", "cannot open"},
   };
   for (const auto& c : cases) {
     const QString sheet = QString(c.file).endsWith(".xls") ? "Cells" : "S";
@@ -269,7 +318,8 @@ QByteArray WorkbookStream(const QString& path) {
   QFile f(path);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray bytes = f.readAll();
-  workbook::GsfRef<GsfInput> in(gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.constData()), bytes.size(), FALSE));
+  workbook::GsfRef<GsfInput> in(
+      gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.constData()), bytes.size(), FALSE));
   workbook::GsfRef<GsfInfile> ole(gsf_infile_msole_new(in.get(), nullptr));
   workbook::GsfRef<GsfInput> s(gsf_infile_child_by_name(ole.get(), "Workbook"));
   return workbook::ReadWholeInput(s.get(), "stream");
@@ -280,7 +330,10 @@ TEST_F(XlsxTest, RefusesDamagedFilesFoundByFuzzing) {
   // Inputs that showed a fault under the fuzzer, kept in tests/data/fuzz. The compound file's
   // directory repeats an entry: the container library drops entries (its own leak, suppressed
   // for the sanitizers) and the file must still come out as refused, not as a table.
-  const struct { const char* file; const char* reason; } cases[] = {
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {
       {"damaged_directory.xls", "holds no workbook stream"},
   };
   for (const auto& c : cases) {
@@ -327,8 +380,10 @@ TEST_F(XlsxTest, SurvivesScrambledXlsx) {
   std::mt19937 rng(11);
   for (int i = 0; i < 400; ++i) {
     QByteArray s = good;
-    if (i % 4 == 0) s.truncate(int(rng() % s.size()));
-    else for (int k = 0; k < 1 + int(rng() % 3); ++k) s[int(rng() % s.size())] = char(rng());
+    if (i % 4 == 0)
+      s.truncate(int(rng() % s.size()));
+    else
+      for (int k = 0; k < 1 + int(rng() % 3); ++k) s[int(rng() % s.size())] = char(rng());
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     out.write(s);

@@ -14,9 +14,9 @@
 
 namespace {
 
+using menu_driver::MenuDriver;
 using tree::Device;
 using tree::MainTest;
-using menu_driver::MenuDriver;
 
 class ContextMenu : public MainTest {
  protected:
@@ -224,12 +224,12 @@ TEST_F(ContextMenu, PortEntriesWithoutAddresses) {
   esf = picker.get();
   struct Case {
     const char* entry;
-    bool chooseFile;   // the dialog answers with an export, else it is cancelled
+    bool chooseFile;  // the dialog answers with an export, else it is cancelled
     bool pickerShown;
   };
   const QString path = testing_support::SourcePath("tests/data/ets_export_lf.esf");
-  for (const Case& c : {Case{"Выбрать из esf", false, false}, Case{"Выбрать из esf", true, true},
-                        Case{"Загрузить esf", true, false}}) {
+  for (const Case& c :
+       {Case{"Выбрать из esf", false, false}, Case{"Выбрать из esf", true, true}, Case{"Загрузить esf", true, false}}) {
     SCOPED_TRACE(std::string(c.entry) + (c.chooseFile ? " chosen" : " cancelled"));
     ESF.clear();
     esf->Return.reset();

@@ -13,11 +13,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "gui/kit/appearance.h"
-#include "gui/main/controls.h"
 #include "core/formats/json_text.h"
 #include "core/formats/project_file.h"
 #include "core/link/link_message.h"
+#include "gui/kit/appearance.h"
+#include "gui/main/controls.h"
 #include "link_fixture.h"
 
 using namespace link_test;
@@ -108,12 +108,29 @@ TEST_F(LinkTest, ConnectThenIdentityWithItsOptionalFields) {
   };
   // The project starts with Zone1..Zone5; each connection brings the next identity.
   const Case cases[] = {
-      {"all six fields", Fields({"ID", "Кухонный", "Secret12", "Zone1,Zone2,Kitchen", "IP:10.1.2.3", "200,IP,VER=3.1"}),
-       {"Zone1", "Zone2", "Kitchen"}, "IP:10.1.2.3", "200,IP,VER=3.1", "3.1"},
-      {"four fields", Fields({"ID", "C2", "Pw", "Kitchen,Zone1"}), {"Zone1", "Kitchen"}, "IP:10.1.2.3", "150,TP", "2.0"},
-      {"empty options, KNX not UTF-8", Fields({"ID", "C3", "Pw", "A,A", Hex("\xff\xfe"), ""}), {"A"}, "IP:10.1.2.3", "",
+      {"all six fields",
+       Fields({"ID", "Кухонный", "Secret12", "Zone1,Zone2,Kitchen", "IP:10.1.2.3", "200,IP,VER=3.1"}),
+       {"Zone1", "Zone2", "Kitchen"},
+       "IP:10.1.2.3",
+       "200,IP,VER=3.1",
+       "3.1"},
+      {"four fields",
+       Fields({"ID", "C2", "Pw", "Kitchen,Zone1"}),
+       {"Zone1", "Kitchen"},
+       "IP:10.1.2.3",
+       "150,TP",
        "2.0"},
-      {"VER= at the end, empty zone list", Fields({"ID", "C4", "Pw", "", "TP", "150,VER="}), {""}, "TP", "150,VER=",
+      {"empty options, KNX not UTF-8",
+       Fields({"ID", "C3", "Pw", "A,A", Hex("\xff\xfe"), ""}),
+       {"A"},
+       "IP:10.1.2.3",
+       "",
+       "2.0"},
+      {"VER= at the end, empty zone list",
+       Fields({"ID", "C4", "Pw", "", "TP", "150,VER="}),
+       {""},
+       "TP",
+       "150,VER=",
        ""},
   };
   QJsonArray connects;
@@ -161,7 +178,8 @@ TEST_F(LinkTest, IdentityWithAMissingRequiredFieldAppliesOnlyWhatCameBefore) {
 }
 
 TEST_F(LinkTest, DownloadReplacesTreePagesAndPicturesTogether) {
-  const QByteArray tree = R"({"Этаж": {"Кухня": {"Lamp": {"CODE": "L", "INST": {"on": {"SET": "1/1/1", "STATE": "", "OPT": ""}}}}}, "Zone2": {}})";
+  const QByteArray tree =
+      R"({"Этаж": {"Кухня": {"Lamp": {"CODE": "L", "INST": {"on": {"SET": "1/1/1", "STATE": "", "OPT": ""}}}}}, "Zone2": {}})";
   const QByteArray pagesJson = R"({"Этаж.Кухня": {"NAME": "K", "VIS": "no", "DEV": {"Lamp": "no"}}})";
   // A picture store larger than one receive, with bytes that are no UTF-8.
   QByteArray pics = "Этаж.Кухня{FILE}" + QByteArray(1500000, '\x89');
@@ -227,12 +245,14 @@ TEST_F(LinkTest, DownloadOfValuesOfOtherKindsIsKeptAndUploadsAsPythonPrintsThem)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     return QByteArray::fromHex(r.out.trimmed());
   };
-  const QByteArray tree = dumps(R"({"Этаж": {"Кухня": {"Lamp": {"CODE": "L", "INST": {"on": {"SET": 7, "STATE": [1, [2.5, null]],
+  const QByteArray tree =
+      dumps(R"({"Этаж": {"Кухня": {"Lamp": {"CODE": "L", "INST": {"on": {"SET": 7, "STATE": [1, [2.5, null]],
       "MIN": -3, "MAX": 1e16, "STEP": false, "OPT": "it's"}}}}}, "Zone2": {}})");
   const QByteArray pagesJson = dumps(R"({"Этаж.Кухня": {"NAME": 12, "VIS": "no", "DEV": {"Lamp": true}},
       "Камеры": {"1": [1, 2], "2": null}, "Избранное": {"NAME": 0.5, "VIS": false, "DEV": {"Этаж.Кухня.Lamp": [[]]}}})");
-  StartPeer(Script({{"on_message", QJsonObject{{"DL", QJsonArray{Send(Fields({"DL", tree.constData(),
-                                                                                pagesJson.constData(), ""}))}}}}}));
+  StartPeer(
+      Script({{"on_message",
+               QJsonObject{{"DL", QJsonArray{Send(Fields({"DL", tree.constData(), pagesJson.constData(), ""}))}}}}}));
   ConnectTo(ip);
   ASSERT_TRUE(uploader->Linked());
   main->Dl_Clicked();
@@ -280,7 +300,8 @@ TEST_F(LinkTest, EveryCompleteLineIsAMessageWhereverTheChunksEnd) {
   const QJsonArray wire{QJsonObject{{"token", Fields({"STATE", "A"})}}, QJsonObject{{"raw", "0a0a"}},
                         QJsonObject{{"token", Fields({"KNX", "TP Server"})}},
                         QJsonObject{{"token", Fields({"STATE", "C"})}}};
-  StartPeer(Script({{"on_connect", QJsonArray{QJsonObject{{"wire", wire}, {"cuts", QJsonArray{180}}, {"pause", 1.5}}}}}));
+  StartPeer(
+      Script({{"on_connect", QJsonArray{QJsonObject{{"wire", wire}, {"cuts", QJsonArray{180}}, {"pause", 1.5}}}}}));
   ConnectTo(ip);
   // The first piece ends inside B, without a newline: A is applied all the same.
   ASSERT_TRUE(WaitUntil([&] { return Status() == "A"; }));
@@ -389,13 +410,22 @@ TEST(LinkMessage, FieldsTextsVersionsAndZones) {
     QByteArray bytes;
     bool ok;
   };
-  const TextCase texts[] = {{"Кухня", true},       {"\xed\xa0\x80", false}, {"\xc0\xaf", false},
-                            {"\xd0", false},        {"\xef\xbf\xbe", true},  {"\xef\xbb\xbf" "a", true},
+  const TextCase texts[] = {{"Кухня", true},
+                            {"\xed\xa0\x80", false},
+                            {"\xc0\xaf", false},
+                            {"\xd0", false},
+                            {"\xef\xbf\xbe", true},
+                            {"\xef\xbb\xbf"
+                             "a",
+                             true},
                             {"\xf4\x90\x80\x80", false}};
   for (const TextCase& c : texts) {
     EXPECT_EQ(Text({c.bytes}, 0).has_value(), c.ok) << c.bytes.toHex().toStdString();
   }
-  EXPECT_EQ(Text({"\xef\xbb\xbf" "a"}, 0), QString(QChar(0xfeff)) + "a");
+  EXPECT_EQ(Text({"\xef\xbb\xbf"
+                  "a"},
+                 0),
+            QString(QChar(0xfeff)) + "a");
   EXPECT_EQ(Text({"a"}, 1), std::nullopt);
 
   EXPECT_EQ(ControllerVersion("200,IP,VER=3.1"), "3.1");
@@ -409,7 +439,9 @@ TEST(LinkMessage, FieldsTextsVersionsAndZones) {
     QStringList after;
   };
   const ZoneCase zones[] = {
-      {R"({"Zone1": {}, "Zone2": {}, "Zone3": {"R": {}}})", {"Zone1", "Zone2", "Kitchen"}, {"Zone1", "Zone2", "Kitchen"}},
+      {R"({"Zone1": {}, "Zone2": {}, "Zone3": {"R": {}}})",
+       {"Zone1", "Zone2", "Kitchen"},
+       {"Zone1", "Zone2", "Kitchen"}},
       {R"({"Zone1": {}, "Zone2": {}})", {"Zone2", "Zone1"}, {"Zone1", "Zone2"}},
       {R"({"Zone1": {}})", {"A", "A"}, {"A"}},
       {R"({"Zone1": {}})", {""}, {""}},

@@ -1,6 +1,7 @@
 // The designer files of the program folder, built through the real designer classes onto a
 // QMainWindow as the program does: every object name the code reaches exists once, with the
 // widget kind the code uses, and the properties the code leaves to the files are there.
+#include <gtest/gtest.h>
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,14 +14,13 @@
 #include <QTableWidget>
 #include <QTest>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "gui/kit/designer.h"
 #include "core/base/state.h"
+#include "gui/kit/designer.h"
 
 namespace {
 
@@ -55,40 +55,90 @@ const std::vector<Widget> kParameterDialog = {{"Port", "QTableWidget"}, {"Close"
 
 std::vector<WindowCase> Cases() {
   return {
-      {"Main", "LumoKNX.ui", "MainWindow", Setup<Ui_MainWindow>(),
-       {{"Station", "QListWidget"},      {"Room", "QListWidget"},         {"Device", "QListWidget"},
-        {"Device_Type", "QListWidget"},  {"Dev_Info", "QLabel"},          {"Port", "QTableWidget"},
-        {"Device_List", "QListWidget"},  {"Open", "QPushButton"},         {"Save", "QPushButton"},
-        {"Scan", "QPushButton"},         {"Connections", "QComboBox"},    {"CNTRL_IP", "QLineEdit"},
-        {"Connect", "QPushButton"},      {"Disconnect", "QPushButton"},   {"Dl", "QPushButton"},
-        {"Up", "QPushButton"},           {"Controller", "QLineEdit"},     {"Pass", "QLineEdit"},
-        {"Controller_Ver", "QLabel"},    {"KNX_IP", "QLineEdit"},         {"KNX_IP_Type", "QPushButton"},
-        {"KNX_Tcp", "QListWidget"},      {"KNX_Start", "QPushButton"},    {"KNX_Stop", "QPushButton"},
-        {"KNX_Refresh", "QPushButton"},  {"KNX_Clear", "QPushButton"},    {"KNX_Scroll", "QPushButton"},
-        {"LUMO_Tcp", "QListWidget"},     {"LUMO_Clear", "QPushButton"},   {"LUMO_Scroll", "QPushButton"},
-        {"Add_Device", "QPushButton"},   {"Del_Device", "QPushButton"},   {"Add_Room", "QPushButton"},
-        {"Del_Room", "QPushButton"},     {"TS", "QPushButton"},           {"DPI", "QPushButton"},
-        {"State", "QLabel"},             {"LumoImg", "QLabel"},           {"LumoVer", "QLabel"},
+      {"Main",
+       "LumoKNX.ui",
+       "MainWindow",
+       Setup<Ui_MainWindow>(),
+       {{"Station", "QListWidget"},
+        {"Room", "QListWidget"},
+        {"Device", "QListWidget"},
+        {"Device_Type", "QListWidget"},
+        {"Dev_Info", "QLabel"},
+        {"Port", "QTableWidget"},
+        {"Device_List", "QListWidget"},
+        {"Open", "QPushButton"},
+        {"Save", "QPushButton"},
+        {"Scan", "QPushButton"},
+        {"Connections", "QComboBox"},
+        {"CNTRL_IP", "QLineEdit"},
+        {"Connect", "QPushButton"},
+        {"Disconnect", "QPushButton"},
+        {"Dl", "QPushButton"},
+        {"Up", "QPushButton"},
+        {"Controller", "QLineEdit"},
+        {"Pass", "QLineEdit"},
+        {"Controller_Ver", "QLabel"},
+        {"KNX_IP", "QLineEdit"},
+        {"KNX_IP_Type", "QPushButton"},
+        {"KNX_Tcp", "QListWidget"},
+        {"KNX_Start", "QPushButton"},
+        {"KNX_Stop", "QPushButton"},
+        {"KNX_Refresh", "QPushButton"},
+        {"KNX_Clear", "QPushButton"},
+        {"KNX_Scroll", "QPushButton"},
+        {"LUMO_Tcp", "QListWidget"},
+        {"LUMO_Clear", "QPushButton"},
+        {"LUMO_Scroll", "QPushButton"},
+        {"Add_Device", "QPushButton"},
+        {"Del_Device", "QPushButton"},
+        {"Add_Room", "QPushButton"},
+        {"Del_Room", "QPushButton"},
+        {"TS", "QPushButton"},
+        {"DPI", "QPushButton"},
+        {"State", "QLabel"},
+        {"LumoImg", "QLabel"},
+        {"LumoVer", "QLabel"},
         {"LumoVer_4", "QLabel"}},
        {{"Port", -1, 7}}},
-      {"Esf", "_esf.ui", "EsfWindow", Setup<Ui_EsfWindow>(),
-       {{"Esf", "QListWidget"}, {"Open", "QPushButton"}, {"Close", "QPushButton"}}, {}},
-      {"Proj", "_proj.ui", "ProjWindow", Setup<Ui_ProjWindow>(),
-       {{"Proj", "QListWidget"}, {"Open", "QPushButton"}, {"Close", "QPushButton"}}, {}},
+      {"Esf",
+       "_esf.ui",
+       "EsfWindow",
+       Setup<Ui_EsfWindow>(),
+       {{"Esf", "QListWidget"}, {"Open", "QPushButton"}, {"Close", "QPushButton"}},
+       {}},
+      {"Proj",
+       "_proj.ui",
+       "ProjWindow",
+       Setup<Ui_ProjWindow>(),
+       {{"Proj", "QListWidget"}, {"Open", "QPushButton"}, {"Close", "QPushButton"}},
+       {}},
       {"Macro", "_macro.ui", "MacroWindow", Setup<Ui_MacroWindow>(), kParameterDialog, {{"Port", 51, 5}}},
       {"Tts", "_tts.ui", "TtsWindow", Setup<Ui_TtsWindow>(), kParameterDialog, {{"Port", 54, 2}}},
-      {"Ts", "_ts.ui", "TsWindow", Setup<Ui_TsWindow>(),
-       {{"Port", "QTableWidget"}, {"Name", "QTableWidget"}, {"Room", "QListWidget"}, {"Pic", "QLabel"},
+      {"Ts",
+       "_ts.ui",
+       "TsWindow",
+       Setup<Ui_TsWindow>(),
+       {{"Port", "QTableWidget"},
+        {"Name", "QTableWidget"},
+        {"Room", "QListWidget"},
+        {"Pic", "QLabel"},
         {"Upload", "QPushButton"}},
        {{"Name", 2, 2}, {"Port", -1, 2}}},
-      {"Sonos", "_sonos.ui", "SonosWindow", Setup<Ui_SonosWindow>(),
+      {"Sonos",
+       "_sonos.ui",
+       "SonosWindow",
+       Setup<Ui_SonosWindow>(),
        {{"Port", "QTableWidget"}, {"Close", "QPushButton"}, {"Copy", "QPushButton"}, {"Paste", "QPushButton"}},
        {{"Port", 11, 3}}},
       {"Knx", "_knx.ui", "KnxWindow", Setup<Ui_KnxWindow>(), kParameterDialog, {{"Port", 2, 2}}},
       {"Mode", "_mode.ui", "ModeWindow", Setup<Ui_ModeWindow>(), kParameterDialog, {{"Port", 7, 2}}},
       {"Rgb", "_rgb.ui", "RgbWindow", Setup<Ui_RgbWindow>(), kParameterDialog, {{"Port", 4, 3}}},
-      {"Scale", "_scale.ui", "ScaleWindow", Setup<Ui_ScaleWindow>(),
-       {{"Slider", "QSlider"}, {"label", "QLabel"}, {"DPI", "QLabel"}, {"Close", "QPushButton"}}, {}},
+      {"Scale",
+       "_scale.ui",
+       "ScaleWindow",
+       Setup<Ui_ScaleWindow>(),
+       {{"Slider", "QSlider"}, {"label", "QLabel"}, {"DPI", "QLabel"}, {"Close", "QPushButton"}},
+       {}},
       {"Kelv", "_kelv.ui", "KelvWindow", Setup<Ui_KelvWindow>(), kParameterDialog, {{"Port", 3, 3}}},
       {"Ipm", "_ipm.ui", "IpmWindow", Setup<Ui_IpmWindow>(), kParameterDialog, {{"Port", 2, 2}}},
       {"Dl", "_dl.ui", "DlWindow", Setup<Ui_DlWindow>(), {{"label", "QLabel"}, {"Close", "QPushButton"}}, {}},
@@ -142,7 +192,9 @@ TEST_P(DesignerFile, CarriesEveryWidgetTheCodeUses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, DesignerFile, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<WindowCase>& info) {
+                           return std::string(info.param.label);
+                         });
 
 TEST(MainWindowFile, LeavesContextMenusAndTypingToTheWindow) {
   QMainWindow window;

@@ -276,14 +276,16 @@ class MakeUp : public MainFixture {
 TEST_F(MakeUp, EveryPartChosenAppendsLettersAndParameters) {
   Rooms("Zone1", {"Kitchen"});
   const QString name = AddWith("Thermostat room", {[] {
-    auto* port = W<QTableWidget>(tms, "Port");
-    EXPECT_EQ(port->item(0, 0)->text(), "режим");
-    EXPECT_EQ(port->item(1, 0)->text(), "вентилятор");
-    EXPECT_EQ(port->item(2, 0)->text(), "датчик");
-    for (int r = 0; r < 3; ++r) EXPECT_EQ(port->item(r, 1)->text(), "yes");
-    EXPECT_EQ(port->item(0, 0)->flags(), Qt::ItemFlags());
-    EXPECT_EQ(port->item(0, 0)->background().color(), MENU);
-  }, CloseButton});
+                                                     auto* port = W<QTableWidget>(tms, "Port");
+                                                     EXPECT_EQ(port->item(0, 0)->text(), "режим");
+                                                     EXPECT_EQ(port->item(1, 0)->text(), "вентилятор");
+                                                     EXPECT_EQ(port->item(2, 0)->text(), "датчик");
+                                                     for (int r = 0; r < 3; ++r)
+                                                       EXPECT_EQ(port->item(r, 1)->text(), "yes");
+                                                     EXPECT_EQ(port->item(0, 0)->flags(), Qt::ItemFlags());
+                                                     EXPECT_EQ(port->item(0, 0)->background().color(), MENU);
+                                                   },
+                                                   CloseButton});
   EXPECT_EQ(name, "Thermostat");
   const Ordered& dev = Room("Zone1", "Kitchen").at("Thermostat");
   EXPECT_EQ(dev.at("CODE"), "tms_mfs");
@@ -328,9 +330,11 @@ TEST_F(MakeUp, EachUseStartsAgainWithEveryPartChosen) {
   AddWith("Thermostat room", {[] { ClickTms(0, 1); }, [] { ClickTms(2, 1); }, CloseButton});
   EXPECT_EQ(Room("Zone1", "Kitchen").at("Thermostat").at("CODE"), "tms_f");
   const QString second = AddWith("Thermostat room", {[] {
-    auto* port = W<QTableWidget>(tms, "Port");
-    for (int r = 0; r < 3; ++r) EXPECT_EQ(port->item(r, 1)->text(), "yes");
-  }, CloseButton});
+                                                       auto* port = W<QTableWidget>(tms, "Port");
+                                                       for (int r = 0; r < 3; ++r)
+                                                         EXPECT_EQ(port->item(r, 1)->text(), "yes");
+                                                     },
+                                                     CloseButton});
   EXPECT_EQ(second, "Thermostat 1");
   const Ordered& dev = Room("Zone1", "Kitchen").at("Thermostat 1");
   EXPECT_EQ(dev.at("CODE"), "tms_mfs");
@@ -339,20 +343,20 @@ TEST_F(MakeUp, EachUseStartsAgainWithEveryPartChosen) {
 
 TEST_F(MakeUp, TypedTextTurnsIntoYesOnAClick) {
   Rooms("Zone1", {"Kitchen"});
-  AddWith("Thermostat room", {[] { ClickTms(0, 1); },
-                              [] { W<QTableWidget>(tms, "Port")->item(0, 1)->setText("maybe"); },
-                              [] { ClickTms(0, 1); },
-                              [] { EXPECT_EQ(tms->mode, "yes"); }, CloseButton});
+  AddWith("Thermostat room",
+          {[] { ClickTms(0, 1); }, [] { W<QTableWidget>(tms, "Port")->item(0, 1)->setText("maybe"); },
+           [] { ClickTms(0, 1); }, [] { EXPECT_EQ(tms->mode, "yes"); }, CloseButton});
   EXPECT_EQ(Room("Zone1", "Kitchen").at("Thermostat").at("CODE"), "tms_mfs");
 }
 
 // Closing by the window system (the title bar, Alt+F4) ends the make-up as Close does.
 TEST_F(MakeUp, AWindowSystemCloseEndsItLikeTheCloseButton) {
   Rooms("Zone1", {"Kitchen"});
-  AddWith("Conditioner", {[] { ClickTms(1, 1); }, [] {
-    QCloseEvent close;
-    QApplication::sendEvent(tms->windowHandle(), &close);
-  }});
+  AddWith("Conditioner", {[] { ClickTms(1, 1); },
+                          [] {
+                            QCloseEvent close;
+                            QApplication::sendEvent(tms->windowHandle(), &close);
+                          }});
   const Ordered& dev = Room("Zone1", "Kitchen").at("Conditioner");
   EXPECT_EQ(dev.at("CODE"), "cnd_ms");
   EXPECT_EQ(Keys(dev.at("INST")), QStringList({"on", "thermostat", "_temperature"}));
@@ -371,9 +375,10 @@ TEST_F(MakeUp, TheNewDeviceIsCurrentInItsRoomAfterTheWait) {
   Rooms("Zone1", {"Kitchen", "Hall"});
   PROJECT.Devices["Zone1"]["Hall"]["Lamp"] = Ordered{{"INST", Ordered::object()}, {"CODE", "relay"}};
   AddWith("Conditioner", {[this] {
-    PROJECT.Room_Cur = QStringLiteral("Hall");
-    M().Show();
-  }, CloseButton});
+                            PROJECT.Room_Cur = QStringLiteral("Hall");
+                            M().Show();
+                          },
+                          CloseButton});
   EXPECT_TRUE(Room("Zone1", "Kitchen").contains("Conditioner"));
   EXPECT_EQ(Room("Zone1", "Hall").size(), 1u);
   EXPECT_EQ(PROJECT.Room_Cur.value_or(QString()), "Kitchen");
@@ -434,7 +439,9 @@ TEST_F(SampleLibrary, EveryTypeCanBeAddedAndDrawn) {
     QString expectedCode = code;
     if (code == "tms_" || code == "cnd_") {
       added = AddWith(name, {CloseButton});
-      expected << "thermostat" << "fan_speed" << "_temperature";
+      expected << "thermostat"
+               << "fan_speed"
+               << "_temperature";
       expectedCode += "mfs";
     } else {
       added = Add(name);

@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/state.h"
 #include "gui/dialogs/ipm.h"
 #include "gui/dialogs/kelv.h"
 #include "gui/dialogs/mode.h"
 #include "gui/dialogs/rgb.h"
 #include "gui/dialogs/sonos.h"
 #include "gui/dialogs/speed.h"
-#include "core/base/state.h"
 
 namespace {
 

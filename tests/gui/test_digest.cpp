@@ -1,17 +1,17 @@
 // The library digest and the start-up's library check.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include "core/model/digest.h"
-#include "gui/program/library_check.h"
-#include "core/model/library.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "core/model/digest.h"
+#include "core/model/library.h"
+#include "gui/program/library_check.h"
 #include "library_rows.h"
 #include "test_support.h"
 
@@ -40,8 +40,8 @@ QString PythonDigest() {
   request["tables"] = Ordered::array({DEVICES, OPT_SW, OPT_DEF, PARA, MIX, CODE});
   request["picture"] = S(APP_PATH + "LumoKNX.pxm");
   request["suffix"] = std::string(DIGEST_SUFFIX);
-  const auto result = Python(SourcePath("tests/peers/digest_peer.py"), {},
-                             QByteArray::fromStdString(request.dump(-1, ' ', true)));
+  const auto result =
+      Python(SourcePath("tests/peers/digest_peer.py"), {}, QByteArray::fromStdString(request.dump(-1, ' ', true)));
   EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
   return QString::fromLatin1(result.out);
 }

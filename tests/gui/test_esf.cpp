@@ -57,19 +57,18 @@ TEST_F(EsfReader, RealExportsInBothLineEndsGiveTheEntriesInFileOrder) {
     EXPECT_EQ(calls[0].startPath, QString());
     EXPECT_EQ(calls[0].filter, QStringLiteral("ETS экспорт (*.esf);;All Files (*)"));
   }
-  EXPECT_EQ(ESF.first(),
-            QStringLiteral("1/0/1 Освещение Первый этаж  Свет кухня EIS 1 'Switching' (1 Bit) Low 1 1 5"));
+  EXPECT_EQ(ESF.first(), QStringLiteral("1/0/1 Освещение Первый этаж  Свет кухня EIS 1 'Switching' (1 Bit) Low 1 1 5"));
 }
 
 TEST(EsfCodePage, EveryDefinedByteDecodesAsPythonsCp1251) {
   QByteArray bytes;
   for (int b = 0x20; b < 0x100; ++b)
     if (b != 0x98) bytes.append(static_cast<char>(b));
-  const auto python = testing_support::Run(QStringLiteral("/usr/bin/python3"),
-                          {QStringLiteral("-c"),
-                           QStringLiteral("import sys; sys.stdout.buffer.write(sys.stdin.buffer.read()"
-                                          ".decode('cp1251').encode('utf-8'))")},
-                          bytes);
+  const auto python = testing_support::Run(
+      QStringLiteral("/usr/bin/python3"),
+      {QStringLiteral("-c"), QStringLiteral("import sys; sys.stdout.buffer.write(sys.stdin.buffer.read()"
+                                            ".decode('cp1251').encode('utf-8'))")},
+      bytes);
   ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
   EXPECT_EQ(esf_reader::DecodeCodePage(bytes), QString::fromUtf8(python.out));
   EXPECT_THROW(esf_reader::DecodeCodePage(QByteArray("ok\x98")), Error);
@@ -95,7 +94,8 @@ TEST(EsfRules, LinesGiveTheirAddressAndTheRestOfTheLine) {
       {"more than two slashes", "1/2/3/4 X", {"1/2/3 /4 X"}},
       {"address twice loses what follows the second", "A 1/2/3 B 1/2/3 C", {"1/2/3 A  B "}},
       {"duplicate lines", "x 1/1/1\nx 1/1/1\n", {"1/1/1 x ", "1/1/1 x "}},
-      {"addresses at their bounds", "lo 0/0/0\nhi 31/7/255\nover 32/8/256",
+      {"addresses at their bounds",
+       "lo 0/0/0\nhi 31/7/255\nover 32/8/256",
        {"0/0/0 lo ", "31/7/255 hi ", "32/8/256 over "}},
       {"runs of blanks become one", "a   b\t\t1/1/1  \t c", {"1/1/1 a b  c"}},
   };
@@ -131,11 +131,11 @@ TEST_F(EsfReader, FailuresBeforeTheLinesAreReadKeepTheList) {
   ASSERT_TRUE(big.resize(esf_reader::kMaxFileSize + 1));  // sparse: cheap to make
   big.close();
   const QString cases[] = {
-      QString(),                                // cancelled dialog
-      Path(QStringLiteral("missing.esf")),      // no such file
-      File("ok 1/1/1\r\nbad \x98 1/1/2\r\n"),   // a byte windows-1251 leaves undefined
-      big.fileName(),                           // too large
-      dir.path(),                               // a folder
+      QString(),                               // cancelled dialog
+      Path(QStringLiteral("missing.esf")),     // no such file
+      File("ok 1/1/1\r\nbad \x98 1/1/2\r\n"),  // a byte windows-1251 leaves undefined
+      big.fileName(),                          // too large
+      dir.path(),                              // a folder
   };
   for (const QString& path : cases) {
     SCOPED_TRACE(path.toStdString());

@@ -53,7 +53,7 @@ TEST(FileNameRules, Completed) {
       {"/home/u/test-project", "lumoknx", "/home/u/test-project.lumoknx"},
       {"test-project", "lumoknx", "test-project.lumoknx"},
       {"/home/u/plan.lumoknx", "lumoknx", "/home/u/plan.lumoknx"},
-      {"/home/u/notes.txt", "lumoknx", "/home/u/notes.txt"},       // another extension is kept
+      {"/home/u/notes.txt", "lumoknx", "/home/u/notes.txt"},                    // another extension is kept
       {"/home/u.d/test-project", "lumoknx", "/home/u.d/test-project.lumoknx"},  // a dot in a folder
       {"/home/u/name.", "lumoknx", "/home/u/name."},
       {"/home/u/.hidden", "lumoknx", "/home/u/.hidden"},
@@ -61,8 +61,7 @@ TEST(FileNameRules, Completed) {
       {"/home/u/test-project", "", "/home/u/test-project"},
       {"", "lumoknx", ""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(file_name::Completed(c.path, c.suffix), QString(c.completed)) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(file_name::Completed(c.path, c.suffix), QString(c.completed)) << c.path;
 }
 
 TEST(QtPartsLanguage, SystemLanguageOrRussianWhereTheSystemNamesNone) {
@@ -209,15 +208,16 @@ TEST_F(FileDialogOnX, SaveDialogAndLineEditorMenuSpeakRussian) {
   if (!InChild()) return;
   QString accept, cancel, lookIn, types, title;
   Save({[&] {
-    QFileDialog* dialog = ActiveFileDialog();
-    if (!dialog || !dialog->isVisible()) return false;
-    title = dialog->windowTitle();
-    accept = Plain(DialogButton(dialog, QDialogButtonBox::AcceptRole)->text());
-    cancel = Plain(DialogButton(dialog, QDialogButtonBox::RejectRole)->text());
-    lookIn = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text();
-    types = dialog->findChild<QLabel*>(QStringLiteral("fileTypeLabel"))->text();
-    return true;
-  }, Cancel()});
+          QFileDialog* dialog = ActiveFileDialog();
+          if (!dialog || !dialog->isVisible()) return false;
+          title = dialog->windowTitle();
+          accept = Plain(DialogButton(dialog, QDialogButtonBox::AcceptRole)->text());
+          cancel = Plain(DialogButton(dialog, QDialogButtonBox::RejectRole)->text());
+          lookIn = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text();
+          types = dialog->findChild<QLabel*>(QStringLiteral("fileTypeLabel"))->text();
+          return true;
+        },
+        Cancel()});
   EXPECT_EQ(title, QStringLiteral("Сохранить конфигурацию"));
   EXPECT_EQ(accept, QStringLiteral("Сохранить"));
   EXPECT_EQ(cancel, QStringLiteral("Отмена"));

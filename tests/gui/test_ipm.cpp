@@ -5,10 +5,10 @@
 
 #include <QTemporaryDir>
 
+#include "core/crypto/fernet.h"
 #include "gui/kit/appearance.h"
 #include "gui/kit/file_dialog.h"
 #include "option_dialog_fixture.h"
-#include "core/crypto/fernet.h"
 #include "support/test_support.h"
 
 namespace {
@@ -17,7 +17,7 @@ class IpmDialog : public option_fixture::SampleDevices {
  protected:
   void SetUp() override {
     SampleDevices::SetUp();
-    tv = Add(QStringLiteral("+TV Телевизор"));        // kind "ipm"
+    tv = Add(QStringLiteral("+TV Телевизор"));     // kind "ipm"
     player = Add(QStringLiteral("+Sonos Плеер"));  // kind "ip"
   }
   void Use(const QString& device) {
@@ -114,14 +114,30 @@ TEST_F(IpmDialog, EditedAddressesAreTakenOrRefused) {
     Outcome outcome;
   };
   const Case cases[] = {
-      {0, "192.168.1.20", Taken},          {0, "192.168.001.020", Taken},      {0, " 10.+0.0.1", Taken},
-      {0, "0.1.2.3", Refused},             {0, "10.0.0.0", Refused},           {0, "10.256.0.1", Refused},
-      {0, "10.0.0.300", Refused},          {0, "10.-1.0.1", Refused},          {0, "10.99999999999999999999.0.1", Refused},
-      {0, "10.0.0.1.5", Refused},          {0, "10.0.0.1.x", Refused},         {0, "10.0.1", Unreadable},
-      {0, "a.b.c.d", Unreadable},          {0, "10.0.0.x", Unreadable},        {0, "10.0..1", Unreadable},
-      {0, "10.0.0.1 5", Unreadable},       {1, "AA:bb:0c:1d:2e:3f", Taken},    {1, "aa:bb:cc:dd:ee", Refused},
-      {1, "aa:bb:cc:dd:ee:fff", Refused},  {1, " a:bb:cc:dd:ee:ff", Refused},  {1, "aa:bb:cc:dd:ee:ff:00", Refused},
-      {1, "aa:bb:cc:dd:ee:gg", Unreadable}, {1, "aa:bb:cc:dd:ee:", Unreadable}, {1, "aa-bb-cc-dd-ee-ff", Unreadable},
+      {0, "192.168.1.20", Taken},
+      {0, "192.168.001.020", Taken},
+      {0, " 10.+0.0.1", Taken},
+      {0, "0.1.2.3", Refused},
+      {0, "10.0.0.0", Refused},
+      {0, "10.256.0.1", Refused},
+      {0, "10.0.0.300", Refused},
+      {0, "10.-1.0.1", Refused},
+      {0, "10.99999999999999999999.0.1", Refused},
+      {0, "10.0.0.1.5", Refused},
+      {0, "10.0.0.1.x", Refused},
+      {0, "10.0.1", Unreadable},
+      {0, "a.b.c.d", Unreadable},
+      {0, "10.0.0.x", Unreadable},
+      {0, "10.0..1", Unreadable},
+      {0, "10.0.0.1 5", Unreadable},
+      {1, "AA:bb:0c:1d:2e:3f", Taken},
+      {1, "aa:bb:cc:dd:ee", Refused},
+      {1, "aa:bb:cc:dd:ee:fff", Refused},
+      {1, " a:bb:cc:dd:ee:ff", Refused},
+      {1, "aa:bb:cc:dd:ee:ff:00", Refused},
+      {1, "aa:bb:cc:dd:ee:gg", Unreadable},
+      {1, "aa:bb:cc:dd:ee:", Unreadable},
+      {1, "aa-bb-cc-dd-ee-ff", Unreadable},
   };
   Use(tv);
   for (const Case& c : cases) {
@@ -145,8 +161,9 @@ TEST_F(IpmDialog, EditedAddressesAreTakenOrRefused) {
     }
     EXPECT_FALSE(ipm->isVisible());
     QString expected = QString::fromLatin1(stored);
-    if (taken) expected = c.row == 0 ? "ipm|" + QString::fromUtf8(c.text) + ",00:11:22:33:44:55"
-                                     : "ipm|10.0.0.9," + QString::fromUtf8(c.text);
+    if (taken)
+      expected = c.row == 0 ? "ipm|" + QString::fromUtf8(c.text) + ",00:11:22:33:44:55"
+                            : "ipm|10.0.0.9," + QString::fromUtf8(c.text);
     EXPECT_EQ(Opt("on"), expected);
   }
 }
@@ -248,9 +265,8 @@ TEST_F(IpmDialog, ASavedProjectKeepsTheDialogValues) {
   Fernet cipher(key);
   FAR = &cipher;
   QString answer;
-  files::SetFileDialog([&answer](files::FileDialogKind, QWidget*, const QString&, const QString&, const QString&) {
-    return answer;
-  });
+  files::SetFileDialog(
+      [&answer](files::FileDialogKind, QWidget*, const QString&, const QString&, const QString&) { return answer; });
 
   const QString conditioner = AddConditioner();
   OpenFromPort("thermostat");
@@ -286,8 +302,9 @@ TEST_F(IpmDialog, ASavedProjectKeepsTheDialogValues) {
   M().Save_Clicked();
   QFile file(answer);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const auto r = testing_support::Python(testing_support::SourcePath(QStringLiteral("tests/peers/project_file_peer.py")),
-                                         {QStringLiteral("read"), key}, file.readAll());
+  const auto r =
+      testing_support::Python(testing_support::SourcePath(QStringLiteral("tests/peers/project_file_peer.py")),
+                              {QStringLiteral("read"), key}, file.readAll());
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const Ordered report = Ordered::parse(r.out.toStdString());
   const Ordered& read = report.at("devices").at(S(PROJECT.Station_Cur)).at(S(*PROJECT.Room_Cur));

@@ -9,13 +9,13 @@
 #include <QTest>
 #include <memory>
 
+#include "core/base/state.h"
 #include "gui/kit/appearance.h"
+#include "gui/kit/instances.h"
 #include "gui/link/knx.h"
 #include "gui/link/uploader.h"
 #include "gui/main/main_window.h"
-#include "gui/kit/instances.h"
 #include "gui/shell/scale.h"
-#include "core/base/state.h"
 
 namespace {
 
@@ -92,10 +92,8 @@ TEST_F(KnxDialog, TypeClicksFollowTheRingOfTheOptions) {
     std::vector<std::pair<const char*, const char*>> steps;  // type and address after each click
   };
   const Case cases[] = {
-      {"150,TP", "TP",
-       {{"TP Server", ""}, {"IP", "192.168.1.2"}, {"Multicast", "224.0.23.12"}, {"TP", ""}}},
-      {"200,IP,VER=3.1", "TP",
-       {{"Multicast", "224.0.23.12"}, {"IP", "192.168.1.2"}, {"Multicast", "224.0.23.12"}}},
+      {"150,TP", "TP", {{"TP Server", ""}, {"IP", "192.168.1.2"}, {"Multicast", "224.0.23.12"}, {"TP", ""}}},
+      {"200,IP,VER=3.1", "TP", {{"Multicast", "224.0.23.12"}, {"IP", "192.168.1.2"}, {"Multicast", "224.0.23.12"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
@@ -133,12 +131,18 @@ TEST_F(KnxDialog, AddressEditsAreChecked) {
     const char* kept;
   };
   const Case cases[] = {
-      {"IP", "0.10.20.30", "192.168.1.2"},   {"IP", "1.2.3", "192.168.1.2"},
-      {"IP", "1.2.3.256", "192.168.1.2"},    {"IP", "a.b.c.d", "192.168.1.2"},
-      {"IP", "1.-2.3.4", "192.168.1.2"},     {"IP", "10.0.0.5.6", "192.168.1.2"},
-      {"IP", "255.255.255.255", "255.255.255.255"}, {"IP", "1.0.0.0", "1.0.0.0"},
-      {"IP", " 10. 0.0.9 ", " 10. 0.0.9 "},  {"IP", "99999999999999999999.1.1.1", "192.168.1.2"},
-      {"Multicast", "10.0.0.1", "10.0.0.1"}, {"Multicast", "300.1.1.1", "224.0.23.12"},
+      {"IP", "0.10.20.30", "192.168.1.2"},
+      {"IP", "1.2.3", "192.168.1.2"},
+      {"IP", "1.2.3.256", "192.168.1.2"},
+      {"IP", "a.b.c.d", "192.168.1.2"},
+      {"IP", "1.-2.3.4", "192.168.1.2"},
+      {"IP", "10.0.0.5.6", "192.168.1.2"},
+      {"IP", "255.255.255.255", "255.255.255.255"},
+      {"IP", "1.0.0.0", "1.0.0.0"},
+      {"IP", " 10. 0.0.9 ", " 10. 0.0.9 "},
+      {"IP", "99999999999999999999.1.1.1", "192.168.1.2"},
+      {"Multicast", "10.0.0.1", "10.0.0.1"},
+      {"Multicast", "300.1.1.1", "224.0.23.12"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.typed);

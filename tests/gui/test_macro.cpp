@@ -11,12 +11,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "gui/kit/appearance.h"
+#include "core/model/library.h"
+#include "files_fixture.h"
 #include "gui/dialogs/macro.h"
 #include "gui/files/esf.h"
 #include "gui/files/proj.h"
-#include "files_fixture.h"
-#include "core/model/library.h"
+#include "gui/kit/appearance.h"
 
 using files_fixture::FilesTest;
 using testing_support::SourcePath;
@@ -124,7 +124,8 @@ class MacroEditor : public FilesTest {
 
   static void ClickOn(QTableWidget* table, int row, int column) {
     table->scrollTo(table->model()->index(row, column));
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, column)).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(row, column)).center());
   }
   QWidget* OpenEditor() {
     for (QWidget* w : Steps()->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
@@ -137,8 +138,10 @@ class MacroEditor : public FilesTest {
     QWidget* field = OpenEditor();
     ASSERT_NE(field, nullptr) << "no editor on " << row << "," << column;
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty()) QTest::keyClick(field, Qt::Key_Delete);
-    else QTest::keyClicks(field, text);
+    if (text.isEmpty())
+      QTest::keyClick(field, Qt::Key_Delete);
+    else
+      QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
     QApplication::processEvents();
   }
@@ -154,8 +157,9 @@ class MacroEditor : public FilesTest {
   }
   QStringList RightClickOnSelected(QStringList answers = {}) {
     const QList<QTableWidgetItem*> selected = Steps()->selectedItems();
-    const QPoint at = selected.isEmpty() ? Steps()->rect().center()
-                                         : Steps()->viewport()->mapTo(Steps(), Steps()->visualItemRect(selected.first()).center());
+    const QPoint at = selected.isEmpty()
+                          ? Steps()->rect().center()
+                          : Steps()->viewport()->mapTo(Steps(), Steps()->visualItemRect(selected.first()).center());
     return RightClick(Steps(), at, std::move(answers));
   }
   void SelectCell(int row, int column) {

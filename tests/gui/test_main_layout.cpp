@@ -57,8 +57,8 @@ TEST_F(MainLayout, AddressesAndTypeNamesShowWholeAtBothScales) {
     for (const char* factor : {"1.0", "1.5"}) {
       QProcessEnvironment env;
       env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(factor));
-      const auto r = testing_support::RunTestOnX(QStringLiteral("MainLayout.AddressesAndTypeNamesShowWholeAtBothScales"),
-                                                 QStringLiteral("1920x1080"), env);
+      const auto r = testing_support::RunTestOnX(
+          QStringLiteral("MainLayout.AddressesAndTypeNamesShowWholeAtBothScales"), QStringLiteral("1920x1080"), env);
       EXPECT_TRUE(testing_support::ChildPassed(r)) << factor << "\n" << r.out.toStdString() << r.err.toStdString();
     }
     return;
@@ -113,11 +113,12 @@ TEST_F(MainLayout, AddressesAndTypeNamesShowWholeAtBothScales) {
       widestName = types->item(row)->text();
     }
   }
-  EXPECT_EQ(types->horizontalScrollBar()->maximum(), 0) << "widest " << widestName.toStdString() << " " << widest
-                                                        << " in " << types->viewport()->width();
+  EXPECT_EQ(types->horizontalScrollBar()->maximum(), 0)
+      << "widest " << widestName.toStdString() << " " << widest << " in " << types->viewport()->width();
   EXPECT_LE(types->sizeHintForColumn(0), types->viewport()->width()) << widestName.toStdString();
 
-  const QString shot = QDir(QStringLiteral(LUMO_BIN_DIR "/..")).absoluteFilePath(QStringLiteral("main-layout-%1.png").arg(factor));
+  const QString shot =
+      QDir(QStringLiteral(LUMO_BIN_DIR "/..")).absoluteFilePath(QStringLiteral("main-layout-%1.png").arg(factor));
   EXPECT_TRUE(m.grab().save(shot)) << shot.toStdString();
 }
 

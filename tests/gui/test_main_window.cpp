@@ -198,10 +198,10 @@ TEST_F(MainTest, RedrawEdges) {
 TEST(TypeColour, TenOrderedTests) {
   InitColours();
   const std::vector<std::pair<const char*, std::optional<QColor>>> cases = {
-      {"+sonos", MAGENTA},   {"+samsung_tv", MAGENTA}, {"+tms", MAGENTA},      {"_light", RED},
-      {"cnd_", GREEN},       {"tms_ms", GREEN},         {"xhum", GREEN},        {"curtain", BLUE},
-      {"light", BLUE},       {"button", RED},           {"macro", RED},         {"scene", RED},
-      {"relay", std::nullopt}, {"Light", std::nullopt}, {"", std::nullopt},     {"tmsbutton", GREEN},
+      {"+sonos", MAGENTA},     {"+samsung_tv", MAGENTA}, {"+tms", MAGENTA},  {"_light", RED},
+      {"cnd_", GREEN},         {"tms_ms", GREEN},        {"xhum", GREEN},    {"curtain", BLUE},
+      {"light", BLUE},         {"button", RED},          {"macro", RED},     {"scene", RED},
+      {"relay", std::nullopt}, {"Light", std::nullopt},  {"", std::nullopt}, {"tmsbutton", GREEN},
       {"lightbutton", BLUE},
   };
   for (const auto& c : cases) EXPECT_EQ(TypeColour(c.first), c.second) << c.first;
@@ -230,8 +230,8 @@ TEST_F(MainTest, ItemsColouredByTypeCode) {
 
 TEST(BaseCode, Families) {
   const std::vector<std::pair<const char*, const char*>> cases = {
-      {"tms_", "tms_"}, {"tms_ms", "tms_"}, {"cnd_mfs", "cnd_"}, {"tms", "tms"},     {"+samsung_tv", "+samsung_tv"},
-      {"+sonos", "+sonos"}, {"_x_y", "_x_y"}, {"relay", "relay"}, {"a_b_c", "a_"}, {"", ""},
+      {"tms_", "tms_"},     {"tms_ms", "tms_"}, {"cnd_mfs", "cnd_"}, {"tms", "tms"},  {"+samsung_tv", "+samsung_tv"},
+      {"+sonos", "+sonos"}, {"_x_y", "_x_y"},   {"relay", "relay"},  {"a_b_c", "a_"}, {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(BaseCode(c.first), c.second) << c.first;
 }

@@ -18,14 +18,17 @@ struct Twin {
 };
 
 Twin ModeTwin() {
-  return {"thermostat", mode, {"auto", "cool", "heat", "dry", "eco", "fan_only"},
+  return {"thermostat",
+          mode,
+          {"auto", "cool", "heat", "dry", "eco", "fan_only"},
           [] { return QStringList{mode->auto_, mode->cool, mode->heat, mode->dry, mode->eco, mode->fan}; },
           [] { mode->Init(); }};
 }
 Twin SpeedTwin() {
-  return {"fan_speed", speed, {"auto", "low", "medium", "high", "quiet", "turbo"}, [] {
-            return QStringList{speed->auto_, speed->low, speed->medium, speed->high, speed->quiet, speed->turbo};
-          },
+  return {"fan_speed",
+          speed,
+          {"auto", "low", "medium", "high", "quiet", "turbo"},
+          [] { return QStringList{speed->auto_, speed->low, speed->medium, speed->high, speed->quiet, speed->turbo}; },
           [] { speed->Init(); }};
 }
 
@@ -126,7 +129,7 @@ TEST_F(ModeSpeed, TheCloseCheckStoresOrMarksTheFirstBadRow) {
   struct Case {
     bool isMode;
     std::vector<std::pair<int, const char*>> typed;  // row, text; other rows empty
-    const char* stored;                               // or empty when a row is marked
+    const char* stored;                              // or empty when a row is marked
     int marked;
   };
   const Case cases[] = {

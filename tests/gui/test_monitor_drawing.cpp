@@ -9,11 +9,11 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "gui/kit/appearance.h"
-#include "gui/main/controls.h"
 #include "core/link/monitor_buffer.h"
+#include "gui/kit/appearance.h"
 #include "gui/link/screen.h"
 #include "gui/link/tcp_monitor.h"
+#include "gui/main/controls.h"
 #include "monitor_peer.h"
 #include "tree_fixture.h"
 
@@ -23,7 +23,9 @@ namespace {
 
 QStringList Waiting(MonitorBuffer& b) { return b.Waiting(); }
 
-QString Name(const QBrush& brush) { return brush.style() == Qt::NoBrush ? QStringLiteral("default") : brush.color().name(); }
+QString Name(const QBrush& brush) {
+  return brush.style() == Qt::NoBrush ? QStringLiteral("default") : brush.color().name();
+}
 
 class DrawTest : public tree::MainTest {
  protected:
@@ -244,7 +246,7 @@ TEST_F(DrawTest, LineClickSelectsTheDeviceItNames) {
       {"Zone1.A.r1.on 1", "Zone1", "A", "r1"},
       {"Zone1.A.r1 switched on", "Zone1", "A", "r1"},  // "r1 switched on" names no device: the first one
       {"Nowhere.Y.Z", "Zone1", "A", "r1"},
-      {"?Zone2.C.p1", "Zone1", "A", "r1"},  // the marker stays in the zone name
+      {"?Zone2.C.p1", "Zone1", "A", "r1"},   // the marker stays in the zone name
       {"<Zone2.C.p1>", "Zone2", "C", "p1"},  // ">" and "<" are not shown
       {"no dots here", "Zone1", "A", "l1"},
       {"Zone2.C", "Zone1", "A", "l1"},

@@ -6,13 +6,13 @@
 
 #include <QTest>
 
+#include "core/base/state.h"
 #include "core/link/monitor_buffer.h"
 #include "gui/link/tcp_monitor.h"
 #include "monitor_peer.h"
-#include "core/base/state.h"
 
-using monitor_peer::Link;
 using monitor_peer::Eventually;
+using monitor_peer::Link;
 using monitor_peer::Peer;
 
 namespace {
@@ -101,7 +101,8 @@ TEST_F(MonitorTest, ReceivesBecomeWholeLinesInOrder) {
         QTest::qWait(300);
         EXPECT_EQ(Waiting(KNX_BUFF), QStringList());
       } else {
-        EXPECT_TRUE(Eventually([&] { return Waiting(KNX_BUFF) == step.after; })) << Waiting(KNX_BUFF).join('|').toStdString();
+        EXPECT_TRUE(Eventually([&] { return Waiting(KNX_BUFF) == step.after; }))
+            << Waiting(KNX_BUFF).join('|').toStdString();
       }
     }
   }
@@ -157,9 +158,9 @@ TEST_F(MonitorTest, PendingTextIsBoundedInCharacters) {
     QByteArray character;
   };
   for (const Case& c : {Case{"KNX monitor, two-byte characters", 17103, QStringLiteral("ж").toUtf8()},
-                       Case{"event monitor, cp1251", 17104, QByteArray("a")},
-                       // bytes that are no character at all still fill the pending text
-                       Case{"KNX monitor, stray continuation bytes", 17103, QByteArray::fromHex("80")}}) {
+                        Case{"event monitor, cp1251", 17104, QByteArray("a")},
+                        // bytes that are no character at all still fill the pending text
+                        Case{"KNX monitor, stray continuation bytes", 17103, QByteArray::fromHex("80")}}) {
     SCOPED_TRACE(c.name);
     peer_->Forget();
     ASSERT_TRUE(peer_->SendHex(c.port, c.character.repeated(100000)));

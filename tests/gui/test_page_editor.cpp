@@ -1,6 +1,7 @@
 // The page editor on its real designer file: opening, drawing, table edits by real clicks
 // and keys, room pictures through the file dialog, Upload, and the saved project read by Python.
 
+#include <dlfcn.h>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImageReader>
@@ -13,11 +14,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <dlfcn.h>
 
+#include "core/formats/json_text.h"
 #include "core/model/page_rules.h"
 #include "core/model/room_picture.h"
-#include "core/formats/json_text.h"
 #include "files_fixture.h"
 #include "gui/kit/appearance.h"
 #include "gui/pages/ts_window.h"
@@ -110,7 +110,8 @@ class PageEditor : public FilesTest {
     ASSERT_EQ(Room()->currentItem()->text(), key);
   }
   static void Click(QTableWidget* table, int row, int column) {
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, column)).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(row, column)).center());
   }
   // Clicks a cell, which opens its editor, and enters a text over it (QTest types ASCII only,
   // so the text goes in as one input and Return commits it).
@@ -127,7 +128,8 @@ class PageEditor : public FilesTest {
   }
   static QStringList Column(QTableWidget* table, int column) {
     QStringList texts;
-    for (int r = 0; r < table->rowCount(); ++r) texts << (table->item(r, column) ? table->item(r, column)->text() : "<none>");
+    for (int r = 0; r < table->rowCount(); ++r)
+      texts << (table->item(r, column) ? table->item(r, column)->text() : "<none>");
     return texts;
   }
   Ordered& Page(const char* key) { return editor->Ts_[key]; }
@@ -251,7 +253,8 @@ TEST_F(PageEditor, TitlesVisibilityAndDevicesEditedByClicks) {
     const char* typed;
     const char* stored;
   };
-  for (const TitleCase& c : {TitleCase{"Кухня (2)", "Кухня 2"}, TitleCase{"...", "Кухня 2"}, TitleCase{"  Гостиная  ", "Гостиная"}}) {
+  for (const TitleCase& c :
+       {TitleCase{"Кухня (2)", "Кухня 2"}, TitleCase{"...", "Кухня 2"}, TitleCase{"  Гостиная  ", "Гостиная"}}) {
     SCOPED_TRACE(c.typed);
     Type(Name(), 1, 0, QString::fromUtf8(c.typed));
     EXPECT_EQ(Page("Zone1.Кухня")["NAME"], c.stored);
@@ -481,7 +484,8 @@ TEST_F(PageEditor, UploadHandsPagesAndPicturesOverTogether) {
     const char* version;
     bool warned;
   };
-  for (const Case& c : {Case{"2.0", true}, Case{"", true}, Case{"3", false}, Case{"3.2.1", false}, Case{" 3.0", true}}) {
+  for (const Case& c :
+       {Case{"2.0", true}, Case{"", true}, Case{"3", false}, Case{"3.2.1", false}, Case{" 3.0", true}}) {
     SCOPED_TRACE(c.version);
     W<QLabel>(main.get(), "Controller_Ver")->setText(c.version);
     Open();
@@ -538,7 +542,8 @@ TEST_F(PageEditor, SavedProjectWithPagesAndPicturesOpensAgainIdentical) {
   EXPECT_EQ(report["ts_text"].get<std::string>(), JsonText(pages));
   const QByteArray store = QByteArray::fromBase64(QByteArray::fromStdString(report["pics_b64"]));
   EXPECT_EQ(store, pics);
-  const auto split = testing_support::Python(testing_support::SourcePath("tests/peers/picture_peer.py"), {"store"}, store);
+  const auto split =
+      testing_support::Python(testing_support::SourcePath("tests/peers/picture_peer.py"), {"store"}, store);
   ASSERT_EQ(split.exitCode, 0) << split.err.toStdString();
   const Ordered pieces = Ordered::parse(split.out.toStdString());
   ASSERT_EQ(pieces.size(), 2u);
@@ -580,7 +585,8 @@ TEST_F(PageEditor, RealClickOnThePictureUnderAnInterfaceScale) {
       QProcessEnvironment env;
       env.insert("QT_SCALE_FACTOR", factor);
       env.insert("LUMO_SCALED_CHILD", factor);
-      const auto run = testing_support::RunTestOnX("PageEditor.RealClickOnThePictureUnderAnInterfaceScale", "2400x1600", env);
+      const auto run =
+          testing_support::RunTestOnX("PageEditor.RealClickOnThePictureUnderAnInterfaceScale", "2400x1600", env);
       EXPECT_EQ(run.exitCode, 0) << factor << "\n" << run.out.toStdString() << run.err.toStdString();
       EXPECT_NE(run.out.indexOf("[  PASSED  ] 1 test"), -1) << run.out.toStdString();
     }

@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "core/model/pages_record.h"
-#include "gui/kit/appearance.h"
-#include "gui/pages/ts_window.h"
-#include "gui/main/main_window.h"
-#include "gui/kit/instances.h"
-#include "gui/shell/scale.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "core/model/pages_record.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/instances.h"
+#include "gui/main/main_window.h"
+#include "gui/pages/ts_window.h"
+#include "gui/shell/scale.h"
 
 using pages_record::Pack;
 using pages_record::Reconcile;
@@ -67,8 +67,8 @@ TEST(PagesRecord, ZoneWordLeavesTheSecondTitleInOnePass) {
     const char* zone;
     const char* title;
   };
-  const Case cases[] = {{"ZoZonene", "Кухня Zone"}, {"ZoneZone", "Кухня "}, {"Zon", "Кухня Zon"},
-                        {"Этаж Zone 2", "Кухня Этаж  2"}};
+  const Case cases[] = {
+      {"ZoZonene", "Кухня Zone"}, {"ZoneZone", "Кухня "}, {"Zon", "Кухня Zon"}, {"Этаж Zone 2", "Кухня Этаж  2"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zone);
     Ordered devices = J(R"({"Zone1": {"Кухня": {}}})");
@@ -97,16 +97,16 @@ TEST(PagesRecord, StoredPagesKeepTitlesVisibilityFlagsAndCameras) {
 }
 
 TEST(PagesRecord, StoredTitleEqualToAnEarlierOneStays) {
-  const Reconciled r =
-      Rec(J(R"({"Zone1": {"Кухня": {}}, "Zone2": {"Кухня": {}}})"),
-          J(R"({"Zone2.Кухня": {"NAME": "Кухня", "VIS": "yes", "DEV": {}}})"));
+  const Reconciled r = Rec(J(R"({"Zone1": {"Кухня": {}}, "Zone2": {"Кухня": {}}})"),
+                           J(R"({"Zone2.Кухня": {"NAME": "Кухня", "VIS": "yes", "DEV": {}}})"));
   EXPECT_EQ(r.pages["Zone2.Кухня"]["NAME"], "Кухня");
 }
 
 TEST(PagesRecord, PicturesOfExistingRoomsOnly) {
   const Ordered devices = J(R"({"Zone1": {"A": {}, "B": {}}})");
-  const QByteArray store = "Zone1.B{FILE}bbb{PIC}Камеры{FILE}ccc{PIC}Zone1.Gone{FILE}ggg{PIC}Zone1.A{FILE}aaa"
-                           "{PIC}Zone1.B{FILE}BBB";
+  const QByteArray store =
+      "Zone1.B{FILE}bbb{PIC}Камеры{FILE}ccc{PIC}Zone1.Gone{FILE}ggg{PIC}Zone1.A{FILE}aaa"
+      "{PIC}Zone1.B{FILE}BBB";
   const Reconciled r = Rec(devices, Ordered::object(), store);
   EXPECT_EQ(r.pictures.Keys(), (QStringList{"Zone1.B", "Zone1.A"}));
   EXPECT_EQ(r.pictures.Value("Zone1.B"), "BBB");

@@ -6,12 +6,12 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "files_fixture.h"
 #include "gui/dialogs/kelv.h"
 #include "gui/dialogs/macro.h"
 #include "gui/dialogs/rgb.h"
 #include "gui/files/esf.h"
 #include "gui/files/proj.h"
-#include "files_fixture.h"
 
 using files_fixture::FilesTest;
 
@@ -24,7 +24,8 @@ using WriteLog = std::vector<std::pair<QString, QString>>;
 // survives a handler that redraws the table.
 class RecordingItem : public QTableWidgetItem {
  public:
-  RecordingItem(WriteLog* log, QString table) : QTableWidgetItem(QStringLiteral("before")), log_(log), table_(std::move(table)) {}
+  RecordingItem(WriteLog* log, QString table)
+      : QTableWidgetItem(QStringLiteral("before")), log_(log), table_(std::move(table)) {}
   void setData(int role, const QVariant& value) override {
     if (role == Qt::DisplayRole || role == Qt::EditRole) log_->emplace_back(table_, value.toString());
     QTableWidgetItem::setData(role, value);
@@ -164,7 +165,9 @@ TEST_F(Pickers, EsfPickWritesTheAddressAloneIntoTheTargetsTable) {
     ChangeCounter changed(Table(macroTarget ? static_cast<QMainWindow*>(macro)
                                 : rgbTarget ? static_cast<QMainWindow*>(rgb)
                                             : static_cast<QMainWindow*>(kelv)),
-                          macroTarget ? &macro->Changing : rgbTarget ? &rgb->Changing : &kelv->Changing);
+                          macroTarget ? &macro->Changing
+                          : rgbTarget ? &rgb->Changing
+                                      : &kelv->Changing);
     ShowEsf({"4/ 5 /6 Kitchen  spaced", "1/2/3 Kitchen light  Switch 7/7/7"});
     esf->Return = QLatin1String(target);
     DoubleClick(EsfList(), 0);  // sorted: "1/2/3 ..." first
@@ -207,7 +210,7 @@ TEST_F(Pickers, EsfPickWithoutATargetOrCellWritesNothingAndCloses) {
   ArmAll();
   log.clear();
   for (std::optional<QString> target : {std::optional<QString>(), std::optional<QString>(QStringLiteral("proj")),
-                                         std::optional<QString>(QStringLiteral("Main"))}) {
+                                        std::optional<QString>(QStringLiteral("Main"))}) {
     ShowEsf({"1/2/3 x"});
     esf->Return = target;
     DoubleClick(EsfList(), 0);
@@ -320,8 +323,8 @@ TEST_F(Pickers, ProjGatheringErrorKeepsTheListAndDoesNotOpen) {
   PROJECT.Devices = Ordered::parse(R"({"Z": {"R": {"D": {"INST": {"on": {"SET": "1/1/1"}}, "CODE": "x"}}}})");
   proj->Init(QStringLiteral("macro"));
   proj->close();
-  for (const char* tree : {R"({"Z": {"R": {"D": {"CODE": "x"}}}})",
-                           R"({"Z": {"R": {"D": {"INST": ["on"], "CODE": "x"}}}})"}) {
+  for (const char* tree :
+       {R"({"Z": {"R": {"D": {"CODE": "x"}}}})", R"({"Z": {"R": {"D": {"INST": ["on"], "CODE": "x"}}}})"}) {
     SCOPED_TRACE(tree);
     PROJECT.Devices = Ordered::parse(tree);
     EXPECT_ANY_THROW(proj->Init(QStringLiteral("other")));
@@ -364,7 +367,8 @@ TEST_F(Pickers, ProjPickWritesTheAddressIntoTheTargetsTable) {
       proj->Init(QLatin1String(c.target));
       ASSERT_TRUE(QTest::qWaitForWindowExposed(proj));
       DoubleClick(ProjList(), row);
-      EXPECT_EQ(log, (WriteLog{{QLatin1String(c.target), row == 0 ? QStringLiteral("1/1/1") : QStringLiteral("2/2/2")}}));
+      EXPECT_EQ(log,
+                (WriteLog{{QLatin1String(c.target), row == 0 ? QStringLiteral("1/1/1") : QStringLiteral("2/2/2")}}));
       EXPECT_EQ(changed.count(), 1);
       EXPECT_FALSE(proj->isVisible());
     }

@@ -50,8 +50,8 @@ TEST_F(PortClicks, EachOptionKindOpensItsDialog) {
     const char* param;
     QMainWindow* dialog;
   };
-  const Case cases[] = {{"k_mode", mode}, {"k_speed", speed}, {"k_rgb", rgb}, {"k_son", son},
-                        {"k_kelvin", kelv}, {"k_ip", ipm}, {"k_ipm", ipm}};
+  const Case cases[] = {{"k_mode", mode},   {"k_speed", speed}, {"k_rgb", rgb}, {"k_son", son},
+                        {"k_kelvin", kelv}, {"k_ip", ipm},      {"k_ipm", ipm}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.param);
     fixture::HideDialogs();

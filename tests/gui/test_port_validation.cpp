@@ -48,15 +48,29 @@ class PortValidation : public fixture::PortFixture {
 TEST_F(PortValidation, GroupAddressesInSetAndState) {
   Add("Relay_2 канала");
   const std::vector<Case> cases = {
-      {"31/7/255", "31/7/255", false}, {"0/0/0", "0/0/0", false},  {"32/0/0", "1/1/1", false},
-      {"0/8/0", "1/1/1", false},       {"0/0/256", "1/1/1", false}, {"-1/0/0", "1/1/1", false},
-      {"1/-1/0", "1/1/1", false},      {"1/2", "1/1/1", false},     {"1/2/3/4", "1/1/1", false},
-      {"a/1/1", "1/1/1", false},       {"1//1", "1/1/1", false},    {"1/2/", "1/1/1", false},
-      {" 1/2/3", " 1/2/3", false},     {"1/2/3 ", "1/2/3 ", false}, {"+1/2/3", "+1/2/3", false},
-      {" ", "1/1/1", false},           {"", "", false},             {"1.5/2/3", "1/1/1", false},
+      {"31/7/255", "31/7/255", false},
+      {"0/0/0", "0/0/0", false},
+      {"32/0/0", "1/1/1", false},
+      {"0/8/0", "1/1/1", false},
+      {"0/0/256", "1/1/1", false},
+      {"-1/0/0", "1/1/1", false},
+      {"1/-1/0", "1/1/1", false},
+      {"1/2", "1/1/1", false},
+      {"1/2/3/4", "1/1/1", false},
+      {"a/1/1", "1/1/1", false},
+      {"1//1", "1/1/1", false},
+      {"1/2/", "1/1/1", false},
+      {" 1/2/3", " 1/2/3", false},
+      {"1/2/3 ", "1/2/3 ", false},
+      {"+1/2/3", "+1/2/3", false},
+      {" ", "1/1/1", false},
+      {"", "", false},
+      {"1.5/2/3", "1/1/1", false},
       // Each part is a whole number, which may carry blanks around it: stored as typed.
-      {"1/ 2 /3", "1/ 2 /3", false},   {" 31 / 7 / 255 ", " 31 / 7 / 255 ", false},
-      {"1/- 2/3", "1/1/1", false},     {"1/2 2/3", "1/1/1", false},
+      {"1/ 2 /3", "1/ 2 /3", false},
+      {" 31 / 7 / 255 ", " 31 / 7 / 255 ", false},
+      {"1/- 2/3", "1/1/1", false},
+      {"1/2 2/3", "1/1/1", false},
   };
   RunCases("on", 1, "SET", cases, {{"SET", "1/1/1"}});
   RunCases("on", 2, "STATE", cases, {{"STATE", "1/1/1"}});
@@ -115,9 +129,8 @@ TEST_F(PortValidation, APlaceholderTemplateLimitRefusesEveryValue) {
 
 TEST_F(PortValidation, ButtonLimitsFollowTheOptionKind) {
   Add("Button");  // press: option "short"
-  const std::vector<Case> other = {{"255", "255", false}, {"0", "0", false},    {"256", "7", false},
-                                   {"-1", "7", false},    {"007", "7", false},  {"abc", "7", true},
-                                   {" 12", "12", false}};
+  const std::vector<Case> other = {{"255", "255", false}, {"0", "0", false},  {"256", "7", false}, {"-1", "7", false},
+                                   {"007", "7", false},   {"abc", "7", true}, {" 12", "12", false}};
   RunCases("press", 4, "MIN", other, {{"MIN", "7"}, {"MAX", "7"}, {"OPT", "short"}});
   RunCases("press", 5, "MAX", other, {{"MIN", "7"}, {"MAX", "7"}, {"OPT", "short"}});
   // Neither compared with each other nor with the template.
@@ -131,8 +144,8 @@ TEST_F(PortValidation, ButtonLimitsFollowTheOptionKind) {
 
 TEST_F(PortValidation, StepOnlyForButtons) {
   Add("Button");
-  RunCases("press", 6, "STEP", {{"-7", "-7", false}, {"+08", "8", false}, {"1000000", "1000000", false},
-                                {"x", "3", true}, {"", "3", true}},
+  RunCases("press", 6, "STEP",
+           {{"-7", "-7", false}, {"+08", "8", false}, {"1000000", "1000000", false}, {"x", "3", true}, {"", "3", true}},
            {{"STEP", "3"}});
   Add("Relay_2 канала");
   RunCases("level", 6, "STEP", {{"5", "3", false}}, {{"STEP", "3"}});

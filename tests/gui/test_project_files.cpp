@@ -223,8 +223,8 @@ TEST_F(ProjectFiles, FilesMadeInPythonOpenInEveryFormAndAge) {
     bool picsFromFile;
   } cases[] = {
       {"current", "", true, true},
-      {"current", "0", true, true},            // 1970
-      {"current", "4102444800", true, true},   // 2100, ahead of the clock
+      {"current", "0", true, true},           // 1970
+      {"current", "4102444800", true, true},  // 2100, ahead of the clock
       {"dev", "", true, false},
       {"tree", "", false, false},
   };
@@ -297,19 +297,18 @@ TEST_F(ProjectFiles, DamagedFilesReportAnErrorAndLeaveTheProjectAsItWas) {
       {"older form without TS", token("{\"DEV\": {}}")},
       {"zone is a text", token(kMarker + "{\"Zone1\": \"x\"}" + kMarker + "{}" + kMarker)},
       {"room is a list", token(kMarker + "{\"Zone1\": {\"Kitchen\": []}}" + kMarker + "{}" + kMarker)},
-      {"device without CODE",
-       token(kMarker + "{\"Z\": {\"R\": {\"D\": {\"INST\": {}}}}}" + kMarker + "{}" + kMarker)},
+      {"device without CODE", token(kMarker + "{\"Z\": {\"R\": {\"D\": {\"INST\": {}}}}}" + kMarker + "{}" + kMarker)},
       {"device without INST",
        token(kMarker + "{\"Z\": {\"R\": {\"D\": {\"CODE\": \"light\"}}}}" + kMarker + "{}" + kMarker)},
       {"parameter value a map", token(kMarker + parameter("{\"a\": \"b\"}") + kMarker + "{}" + kMarker)},
-      {"parameter value nested too deep",
-       token(kMarker + parameter(QByteArray(project_file::kFieldDepth + 1, '[') +
-                                 QByteArray(project_file::kFieldDepth + 1, ']')) +
-             kMarker + "{}" + kMarker)},
+      {"parameter value nested too deep", token(kMarker +
+                                                parameter(QByteArray(project_file::kFieldDepth + 1, '[') +
+                                                          QByteArray(project_file::kFieldDepth + 1, ']')) +
+                                                kMarker + "{}" + kMarker)},
       {"integer past 64 bits", token(kMarker + parameter("[1.5, 18446744073709551616]") + kMarker + "{}" + kMarker)},
       {"number past a double's range", token(kMarker + parameter("1e400") + kMarker + "{}" + kMarker)},
-      {"device CODE a number", token(kMarker + "{\"Z\": {\"R\": {\"D\": {\"INST\": {}, \"CODE\": 5}}}}" + kMarker +
-                                     "{}" + kMarker)},
+      {"device CODE a number",
+       token(kMarker + "{\"Z\": {\"R\": {\"D\": {\"INST\": {}, \"CODE\": 5}}}}" + kMarker + "{}" + kMarker)},
       {"pages record a list", token(kMarker + tree + kMarker + "[]" + kMarker)},
       {"page a number", token(kMarker + tree + kMarker + "{\"P\": 1}" + kMarker)},
       {"page map of non-texts", token(kMarker + tree + kMarker + "{\"P\": {\"DEV\": {\"a\": {}}}}" + kMarker)},
@@ -395,8 +394,8 @@ TEST_F(ProjectFiles, ValuesOfOtherKindsOpenShowAndSaveAsPythonWritesThem) {
     SaveTo(saved);
     ASSERT_EQ(Status(), QStringLiteral("Сохранено"));
     const QByteArray token = ReadAll(saved);
-    EXPECT_EQ(cipher->decrypt(token), kMarker + QByteArray::fromStdString(treeText) + kMarker +
-                                          QByteArray::fromStdString(pagesText) + kMarker);
+    EXPECT_EQ(cipher->decrypt(token),
+              kMarker + QByteArray::fromStdString(treeText) + kMarker + QByteArray::fromStdString(pagesText) + kMarker);
     EXPECT_EQ(Ordered::parse(Str(Peer({QStringLiteral("read"), key}, token)))["exact"], true);
   }
 

@@ -8,13 +8,13 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include "device_fixture.h"
-#include "gui/kit/appearance.h"
-#include "gui/files/esf.h"
-#include "gui/kit/file_dialog.h"
-#include "gui/files/proj.h"
-#include "menu_driver.h"
 #include "core/crypto/fernet.h"
+#include "device_fixture.h"
+#include "gui/files/esf.h"
+#include "gui/files/proj.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/file_dialog.h"
+#include "menu_driver.h"
 #include "test_support.h"
 
 using menu_driver::MenuDriver;
@@ -27,10 +27,10 @@ namespace {
 struct Dialog {
   const char* name;
   QMainWindow* window;
-  const char* type;       // the library type whose device carries the parameter
-  const char* parameter;  // the parameter whose option string the dialog edits
-  const char* kind;       // the option kind the port table shows
-  QStringList labels;     // column 0, rows 1..n
+  const char* type;                                 // the library type whose device carries the parameter
+  const char* parameter;                            // the parameter whose option string the dialog edits
+  const char* kind;                                 // the option kind the port table shows
+  QStringList labels;                               // column 0, rows 1..n
   std::vector<std::pair<QString*, QPoint>> fields;  // field and its cell (column, row)
 };
 
@@ -70,7 +70,11 @@ class RgbKelv : public fixture::PortFixture {
             "rgb",
             "rgb",
             {"R", "G", "B"},
-            {{&rgb->R, {1, 1}}, {&rgb->G, {1, 2}}, {&rgb->B, {1, 3}}, {&rgb->RS, {2, 1}}, {&rgb->GS, {2, 2}},
+            {{&rgb->R, {1, 1}},
+             {&rgb->G, {1, 2}},
+             {&rgb->B, {1, 3}},
+             {&rgb->RS, {2, 1}},
+             {&rgb->GS, {2, 2}},
              {&rgb->BS, {2, 3}}}};
   }
   Dialog KelvDialog() {
@@ -173,9 +177,13 @@ TEST_F(RgbKelv, OpensOnTheStoredValuesAndStoresTheFixedOrder) {
       // The sample library's own fresh strings.
       {false, "rgb|R=,RS=,G=,GS=,B=,BS=", {"", "", "", "", "", ""}, "rgb|R=,RS=,G=,GS=,B=,BS="},
       {true, "kelvin|W=,WS=,C=,CS=", {"", "", "", ""}, "kelvin|W=,WS=,C=,CS="},
-      {false, "rgb|R=1/1/1,RS=1/1/2,G=1/1/3,GS=1/1/4,B=1/1/5,BS=1/1/6",
-       {"1/1/1", "1/1/2", "1/1/3", "1/1/4", "1/1/5", "1/1/6"}, "rgb|R=1/1/1,RS=1/1/2,G=1/1/3,GS=1/1/4,B=1/1/5,BS=1/1/6"},
-      {true, "kelvin|W=2/0/1,WS=2/0/2,C=2/0/3,CS=2/0/4", {"2/0/1", "2/0/2", "2/0/3", "2/0/4"},
+      {false,
+       "rgb|R=1/1/1,RS=1/1/2,G=1/1/3,GS=1/1/4,B=1/1/5,BS=1/1/6",
+       {"1/1/1", "1/1/2", "1/1/3", "1/1/4", "1/1/5", "1/1/6"},
+       "rgb|R=1/1/1,RS=1/1/2,G=1/1/3,GS=1/1/4,B=1/1/5,BS=1/1/6"},
+      {true,
+       "kelvin|W=2/0/1,WS=2/0/2,C=2/0/3,CS=2/0/4",
+       {"2/0/1", "2/0/2", "2/0/3", "2/0/4"},
        "kelvin|W=2/0/1,WS=2/0/2,C=2/0/3,CS=2/0/4"},
       // Any stored order; closing without an edit rewrites it in the fixed order.
       {false, "rgb|BS=6/6/6,R=4/5/6", {"4/5/6", "", "", "", "", "6/6/6"}, "rgb|R=4/5/6,RS=,G=,GS=,B=,BS=6/6/6"},
@@ -273,9 +281,9 @@ TEST_F(RgbKelv, TypedTextsAreKeptOrRefused) {
   struct Case {
     const char* text;
     bool accepted;
-  } cases[] = {{"31/7/255", true}, {"0/0/0", true},   {" 1 / 2 / 3 ", true}, {"", true},
-               {"32/0/0", false},  {"0/8/0", false},  {"0/0/256", false},    {"-1/0/0", false},
-               {"1/2", false},     {"1/2/3/4", false}, {"1//3", false},      {"a/b/c", false}};
+  } cases[] = {{"31/7/255", true}, {"0/0/0", true},    {" 1 / 2 / 3 ", true}, {"", true},
+               {"32/0/0", false},  {"0/8/0", false},   {"0/0/256", false},    {"-1/0/0", false},
+               {"1/2", false},     {"1/2/3/4", false}, {"1//3", false},       {"a/b/c", false}};
   for (const Dialog& d : {RgbDialog(), KelvDialog()}) {
     SCOPED_TRACE(d.name);
     Add(QString::fromUtf8(d.type));
@@ -320,11 +328,15 @@ TEST_F(RgbKelv, ClicksAndColumnWidths) {
     }
     EXPECT_EQ(Table(d)->rowCount(), d.labels.size() + 1);
     EXPECT_EQ(Table(d)->columnCount(), 3);
-    for (auto [width, expected] : {std::pair{300, std::array{100, 100, 99}}, {301, {100, 100, 99}}, {303, {101, 101, 100}},
+    for (auto [width, expected] : {std::pair{300, std::array{100, 100, 99}},
+                                   {301, {100, 100, 99}},
+                                   {303, {101, 101, 100}},
                                    {360, {120, 120, 119}}}) {
       Table(d)->resize(width, Table(d)->height());
-      if (d.window == rgb) rgb->Show();
-      else kelv->Show();
+      if (d.window == rgb)
+        rgb->Show();
+      else
+        kelv->Show();
       EXPECT_EQ((std::array{Table(d)->columnWidth(0), Table(d)->columnWidth(1), Table(d)->columnWidth(2)}), expected)
           << width;
     }
@@ -368,7 +380,8 @@ TEST_F(RgbKelv, MenuEntriesAndBothPickers) {
     Add(QString::fromUtf8(d.type));
     // Addresses of the device's switch, which the project picker lists.
     Given("on", {{"SET", "3/4/5"}, {"STATE", "3/4/6"}});
-    Open(d, d.kind == QByteArray("rgb") ? QStringLiteral("rgb|R=1/1/1,RS=1/1/2") : QStringLiteral("kelvin|W=1/1/1,WS=1/1/2"));
+    Open(d, d.kind == QByteArray("rgb") ? QStringLiteral("rgb|R=1/1/1,RS=1/1/2")
+                                        : QStringLiteral("kelvin|W=1/1/1,WS=1/1/2"));
 
     // Clear a status cell.
     EXPECT_EQ(RightClickCell(d, 1, 2, {"Очистить"}), QStringList{kMenu});
@@ -450,14 +463,22 @@ TEST_F(RgbKelv, SavedValuesOpenAgainAndPythonReadsThem) {
   M().Save_Clicked();
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const auto peer = Python(SourcePath(QStringLiteral("tests/peers/project_file_peer.py")), {QStringLiteral("read"), key},
-                           file.readAll());
+  const auto peer = Python(SourcePath(QStringLiteral("tests/peers/project_file_peer.py")),
+                           {QStringLiteral("read"), key}, file.readAll());
   ASSERT_EQ(peer.exitCode, 0) << peer.err.toStdString();
   const QJsonObject devices = QJsonDocument::fromJson(peer.out).object().value(QStringLiteral("devices")).toObject();
-  const QJsonObject kitchen = devices.value(QStringLiteral("Zone1")).toObject().value(QStringLiteral("Kitchen")).toObject();
+  const QJsonObject kitchen =
+      devices.value(QStringLiteral("Zone1")).toObject().value(QStringLiteral("Kitchen")).toObject();
   auto optionOf = [&](const QString& device, const char* param) {
-    return kitchen.value(device).toObject().value(QStringLiteral("INST")).toObject().value(QLatin1String(param)).toObject()
-        .value(QStringLiteral("OPT")).toString().toUtf8();
+    return kitchen.value(device)
+        .toObject()
+        .value(QStringLiteral("INST"))
+        .toObject()
+        .value(QLatin1String(param))
+        .toObject()
+        .value(QStringLiteral("OPT"))
+        .toString()
+        .toUtf8();
   };
   EXPECT_EQ(optionOf(rgbDevice, "rgb"), rgbText);
   EXPECT_EQ(optionOf(kelvDevice, "temperature_k"), kelvText);
@@ -465,7 +486,8 @@ TEST_F(RgbKelv, SavedValuesOpenAgainAndPythonReadsThem) {
   PROJECT.Devices = Ordered::object();
   M().Open_Clicked();
   FAR = nullptr;
-  EXPECT_EQ(Q(PROJECT.Devices["Zone1"]["Kitchen"][S(rgbDevice)]["INST"]["rgb"]["OPT"].get<std::string>()).toUtf8(), rgbText);
+  EXPECT_EQ(Q(PROJECT.Devices["Zone1"]["Kitchen"][S(rgbDevice)]["INST"]["rgb"]["OPT"].get<std::string>()).toUtf8(),
+            rgbText);
   PROJECT.Station_Cur = QStringLiteral("Zone1");
   PROJECT.Room_Cur = QStringLiteral("Kitchen");
   PROJECT.Device_Cur = rgbDevice;

@@ -1,5 +1,6 @@
 // Interface scale: the step from the scale file or the screen, the factor text, the dialog and
 // the restart; and the Linux restart itself, with a real child process.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -14,15 +15,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <memory>
 
+#include "core/base/state.h"
 #include "gui/kit/appearance.h"
 #include "gui/platform/platform.h"
-#include "recording_platform.h"
 #include "gui/shell/scale.h"
-#include "core/base/state.h"
+#include "recording_platform.h"
 #include "test_support.h"
 
 using testing_support::RecordingPlatform;
@@ -104,8 +104,8 @@ TEST(ScaleStep, ComputedStepAgreesWithPythonFloatArithmetic) {
   for (auto it = expected.begin(); it != expected.end(); ++it)
     ASSERT_EQ(QString::number(scaling::ComputedStep(it.key())), it.value()) << "height " << it.key();
   // The heights where inexact division lands one step nearer zero, and the common ones.
-  const std::pair<int, int> cases[] = {{480, -3}, {576, -1}, {600, -1}, {648, 0},  {720, 0},   {768, 0},
-                                       {800, 1},  {864, 1},  {900, 2},  {1008, 3}, {1050, 4},  {1080, 5},
+  const std::pair<int, int> cases[] = {{480, -3},  {576, -1},  {600, -1},  {648, 0},  {720, 0},  {768, 0},
+                                       {800, 1},   {864, 1},   {900, 2},   {1008, 3}, {1050, 4}, {1080, 5},
                                        {1440, 10}, {1656, 12}, {2160, 20}, {2952, 30}};
   for (const auto& [height, step] : cases) EXPECT_EQ(scaling::ComputedStep(height), step) << height;
 }
@@ -115,9 +115,8 @@ TEST(ScaleStep, FittingStepAndTheSmallerOfBothRules) {
   const struct {
     int screen, window, step;
   } fits[] = {
-      {1280, 1270, 0},  {1270, 1270, 0},  {1269, 1270, -1}, {1905, 1270, 5},  {1904, 1270, 4},
-      {1920, 1270, 5},  {2560, 1270, 10}, {3840, 1270, 20}, {1024, 1270, -2}, {800, 1270, -4},
-      {1280, 1280, 0},  {1920, 1280, 5},
+      {1280, 1270, 0},  {1270, 1270, 0},  {1269, 1270, -1}, {1905, 1270, 5}, {1904, 1270, 4}, {1920, 1270, 5},
+      {2560, 1270, 10}, {3840, 1270, 20}, {1024, 1270, -2}, {800, 1270, -4}, {1280, 1280, 0}, {1920, 1280, 5},
   };
   for (const auto& c : fits) {
     EXPECT_EQ(scaling::FittingStep(c.screen, c.window), c.step) << c.screen << " / " << c.window;
@@ -130,15 +129,15 @@ TEST(ScaleStep, FittingStepAndTheSmallerOfBothRules) {
     std::optional<int> window;
     int step;
   } computed[] = {
-      {{1920, 1080}, 1270, 5},            // the height's step fits
-      {{1280, 1024}, 1270, 0},            // the height gives 4: 1,778 pixels on 1,280
-      {{1280, 800}, 1270, 0},             // the height gives 1
-      {{1366, 768}, 1270, 0},             //
-      {{2560, 1440}, 1270, 10},           //
-      {{2560, 1600}, 1270, 10},           // the height gives 12
-      {{1024, 768}, 1270, -2},            // narrower than the window: below 1.0
-      {{1280, 1024}, std::nullopt, 4},    // no window width known: the height alone
-      {{0, 1024}, 1270, 4},               //
+      {{1920, 1080}, 1270, 5},          // the height's step fits
+      {{1280, 1024}, 1270, 0},          // the height gives 4: 1,778 pixels on 1,280
+      {{1280, 800}, 1270, 0},           // the height gives 1
+      {{1366, 768}, 1270, 0},           //
+      {{2560, 1440}, 1270, 10},         //
+      {{2560, 1600}, 1270, 10},         // the height gives 12
+      {{1024, 768}, 1270, -2},          // narrower than the window: below 1.0
+      {{1280, 1024}, std::nullopt, 4},  // no window width known: the height alone
+      {{0, 1024}, 1270, 4},             //
   };
   for (const auto& c : computed)
     EXPECT_EQ(scaling::ComputedStep(c.screen, c.window), c.step) << c.screen.width() << "x" << c.screen.height();
@@ -161,11 +160,29 @@ TEST(ScaleStep, ScaleFileContentParsing) {
     QByteArray content;
     std::optional<int> step;
   } cases[] = {
-      {"3", 3},         {"3\n", 3},         {"3\r\n", 3},      {"  3  ", 3},    {"\t-2\n", -2},
-      {"-3", -3},       {"+4", 4},          {"0", 0},          {"12", 12},      {"", std::nullopt},
-      {"   ", std::nullopt}, {"2.5", std::nullopt}, {"abc", std::nullopt}, {"3 4", std::nullopt},
-      {"- 3", std::nullopt}, {"3a", std::nullopt},  {"0x3", std::nullopt}, {"\xef\xbb\xbf" "3", std::nullopt},
-      {"\xff\xfe", std::nullopt}, {"99999999999", std::nullopt}, {QByteArray("3\0", 2), std::nullopt},
+      {"3", 3},
+      {"3\n", 3},
+      {"3\r\n", 3},
+      {"  3  ", 3},
+      {"\t-2\n", -2},
+      {"-3", -3},
+      {"+4", 4},
+      {"0", 0},
+      {"12", 12},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"2.5", std::nullopt},
+      {"abc", std::nullopt},
+      {"3 4", std::nullopt},
+      {"- 3", std::nullopt},
+      {"3a", std::nullopt},
+      {"0x3", std::nullopt},
+      {"\xef\xbb\xbf"
+       "3",
+       std::nullopt},
+      {"\xff\xfe", std::nullopt},
+      {"99999999999", std::nullopt},
+      {QByteArray("3\0", 2), std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(scaling::ParseStep(c.content), c.step) << c.content.toStdString();
   EXPECT_EQ(scaling::StepFileText(7), QByteArray("7"));
@@ -373,10 +390,11 @@ TEST(LinuxPlatform, RestartStartsTheProgramWithoutOurScaleFactorAndWithoutAShell
   {
     QFile f(script);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("import json, os, sys\n"
-            "json.dump({'argv': sys.argv[1:], 'scale': os.environ.get('QT_SCALE_FACTOR'),\n"
-            "           'other': os.environ.get('LUMO_RESTART_PROBE')}, open(sys.argv[1] + '.tmp', 'w'))\n"
-            "os.rename(sys.argv[1] + '.tmp', sys.argv[1])\n");
+    f.write(
+        "import json, os, sys\n"
+        "json.dump({'argv': sys.argv[1:], 'scale': os.environ.get('QT_SCALE_FACTOR'),\n"
+        "           'other': os.environ.get('LUMO_RESTART_PROBE')}, open(sys.argv[1] + '.tmp', 'w'))\n"
+        "os.rename(sys.argv[1] + '.tmp', sys.argv[1])\n");
   }
   qputenv("QT_SCALE_FACTOR", "1.7");
   qputenv("LUMO_RESTART_PROBE", "kept");

@@ -65,8 +65,8 @@ class ScanTest : public tree::MainTest {
 }  // namespace
 
 TEST_F(ScanTest, FindsListeningHostsInTextOrderOnItsOwnNetworkOnly) {
-  monitor_peer::Peer controllers(kNetwork + "2", {"--no-monitors", "--scan-hosts",
-                                                  kNetwork + "2," + kNetwork + "10," + kNetwork + "25"});
+  monitor_peer::Peer controllers(
+      kNetwork + "2", {"--no-monitors", "--scan-hosts", kNetwork + "2," + kNetwork + "10," + kNetwork + "25"});
   ASSERT_TRUE(controllers.Ready());
   Scan();
   const QString n = kNetwork;

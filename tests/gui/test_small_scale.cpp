@@ -1,9 +1,9 @@
 // Interface scales below 1.0: Qt 5 paints no pixel ratio under 1, so the start-up cancels the
 // factor on the screens and the designer forms shrink by it instead.
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "gui/kit/designer.h"
 
@@ -11,12 +11,15 @@ namespace {
 
 class ScaleEnv {
  public:
-  explicit ScaleEnv(const QByteArray& factor) : old_(qgetenv("QT_SCALE_FACTOR")), had_(qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+  explicit ScaleEnv(const QByteArray& factor)
+      : old_(qgetenv("QT_SCALE_FACTOR")), had_(qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
     qputenv("QT_SCALE_FACTOR", factor);
   }
   ~ScaleEnv() {
-    if (had_) qputenv("QT_SCALE_FACTOR", old_);
-    else qunsetenv("QT_SCALE_FACTOR");
+    if (had_)
+      qputenv("QT_SCALE_FACTOR", old_);
+    else
+      qunsetenv("QT_SCALE_FACTOR");
   }
 
  private:

@@ -10,10 +10,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "core/crypto/fernet.h"
 #include "device_fixture.h"
 #include "gui/kit/appearance.h"
 #include "gui/kit/file_dialog.h"
-#include "core/crypto/fernet.h"
 #include "support/test_support.h"
 
 namespace {
@@ -35,7 +35,8 @@ class SonosDialog : public fixture::PortFixture {
   }
   QString Opt() { return Q(Param("channel")["OPT"].get<std::string>()); }
   QString OptOf(const QString& device) {
-    return Q(PROJECT.Devices[S(PROJECT.Station_Cur)][S(*PROJECT.Room_Cur)][S(device)]["INST"]["channel"]["OPT"].get<std::string>());
+    return Q(PROJECT.Devices[S(PROJECT.Station_Cur)][S(*PROJECT.Room_Cur)][S(device)]["INST"]["channel"]["OPT"]
+                 .get<std::string>());
   }
 
   // Opens the dialog as the installer does: a click on the option cell of `channel`.
@@ -116,7 +117,8 @@ TEST_F(SonosDialog, CloseStoresTheListAsDrawn) {
     QString in, out;
   } cases[] = {
       {"son|", "son|"},
-      {"son|x-rincon-mp3radio://radio.example/a.mp3,x-sonos-http://b", "son|x-rincon-mp3radio://radio.example/a.mp3,x-sonos-http://b"},
+      {"son|x-rincon-mp3radio://radio.example/a.mp3,x-sonos-http://b",
+       "son|x-rincon-mp3radio://radio.example/a.mp3,x-sonos-http://b"},
       {"son|own-scheme://kept", "son|own-scheme://kept"},
       {"son|a//b//c", "son|a//b"},
       {"son|no separator,x-file-cifs://srv/share", "son|x-file-cifs://srv/share"},
@@ -399,9 +401,8 @@ TEST_F(SonosDialog, SavedProjectKeepsTheLinksAndPythonReadsThem) {
   Fernet cipher(key);
   FAR = &cipher;
   const QString path = dir.filePath(QStringLiteral("links.lumoknx"));
-  files::SetFileDialog([&](files::FileDialogKind, QWidget*, const QString&, const QString&, const QString&) {
-    return path;
-  });
+  files::SetFileDialog(
+      [&](files::FileDialogKind, QWidget*, const QString&, const QString&, const QString&) { return path; });
 
   const QString dev = Add("+Player Sonos");
   Open();
@@ -417,8 +418,9 @@ TEST_F(SonosDialog, SavedProjectKeepsTheLinksAndPythonReadsThem) {
   EXPECT_EQ(M().findChild<QLabel*>(QStringLiteral("State"))->text(), "Сохранено");
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const auto r = testing_support::Python(testing_support::SourcePath(QStringLiteral("tests/peers/project_file_peer.py")),
-                                         {QStringLiteral("read"), key}, file.readAll());
+  const auto r =
+      testing_support::Python(testing_support::SourcePath(QStringLiteral("tests/peers/project_file_peer.py")),
+                              {QStringLiteral("read"), key}, file.readAll());
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const Ordered report = Ordered::parse(r.out.toStdString());
   EXPECT_EQ(Q(report["devices"]["Zone1"]["Kitchen"][S(dev)]["INST"]["channel"]["OPT"].get<std::string>()), stored);

@@ -105,10 +105,11 @@ class Installation {
     env.remove(QStringLiteral("QT_SCALE_FACTOR"));
     env.insert(QStringLiteral("LUMOKNX_TEST_CLOSE_MS"), QString::number(closeAfterMs));
     // The X11 plugin keeps allocations to the end under a sanitizer build.
-    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     return testing_support::Run(QStringLiteral("/usr/bin/xvfb-run"),
-                                {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 %1x24").arg(screen),
-                                 Bin(QStringLiteral("LumoKNX"))},
+                                {QStringLiteral("-a"), QStringLiteral("-s"),
+                                 QStringLiteral("-screen 0 %1x24").arg(screen), Bin(QStringLiteral("LumoKNX"))},
                                 {}, env, timeoutMs, program_.path());
   }
 
@@ -226,10 +227,9 @@ TEST(Startup, ProtectedFailuresEndWithZeroAndNoEventLoop) {
     bool digestPassed;
   };
   const Case cases[] = {
-      {"workbook missing", [](const Installation& i) { QFile::remove(i.Bin(QStringLiteral("LumoKNX.xdev"))); },
+      {"workbook missing", [](const Installation& i) { QFile::remove(i.Bin(QStringLiteral("LumoKNX.xdev"))); }, false},
+      {"digest file missing", [](const Installation& i) { QFile::remove(i.Bin(QStringLiteral("LumoKNX.xdevc"))); },
        false},
-      {"digest file missing",
-       [](const Installation& i) { QFile::remove(i.Bin(QStringLiteral("LumoKNX.xdevc"))); }, false},
       {"page editor lacks its Upload button",
        [](const Installation& i) {
          QFile f(i.Bin(QStringLiteral("_ts.ui")));
@@ -341,7 +341,8 @@ TEST(Startup, WithoutADisplayOneLineAndExitCodeOne) {
     EXPECT_EQ(r.err.count('\n'), 1) << Text(r.err);
     EXPECT_TRUE(r.err.endsWith('\n')) << Text(r.err);
     const QByteArray expected =
-        c.line ? QByteArray(c.line) : QStringLiteral("LumoKNX: the display \"%1\" cannot be opened\n").arg(c.display).toUtf8();
+        c.line ? QByteArray(c.line)
+               : QStringLiteral("LumoKNX: the display \"%1\" cannot be opened\n").arg(c.display).toUtf8();
     EXPECT_EQ(Text(r.err), Text(expected));
   }
 }

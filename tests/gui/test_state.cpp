@@ -24,7 +24,8 @@ TEST(SharedState, ColoursAndInitialValues) {
   EXPECT_TRUE(OPTIONS.isEmpty());
   EXPECT_FALSE(SEL_FIRST.has_value());
   EXPECT_EQ(SCAN.load(), 0);
-  EXPECT_TRUE(ESF.isEmpty() && LUMO_IP.Texts().isEmpty() && KNX_BUFF.Waiting().isEmpty() && LUMO_BUFF.Waiting().isEmpty());
+  EXPECT_TRUE(ESF.isEmpty() && LUMO_IP.Texts().isEmpty() && KNX_BUFF.Waiting().isEmpty() &&
+              LUMO_BUFF.Waiting().isEmpty());
   EXPECT_EQ(PASS_NUM, QStringLiteral("0123456789"));
   EXPECT_EQ(PASS_L, QStringLiteral("QWERTYUIOPASDFGHJKLZXCVBNM"));
   EXPECT_EQ(PASS_l, QStringLiteral("qwertyuiopasdfghjklzxcvbnm"));
@@ -43,8 +44,8 @@ TEST(SharedState, StyleSheetHoldsTwentyRulesInOrder) {
 TEST(SharedState, StyleSheetRulesExactly) {
   const std::vector<std::pair<QString, QStringList>> rules = {
       {"QCheckBox::indicator",
-       {"border: 1px solid #B0B0B0", "border-radius: 3px", "background-color:#f0f0f0", "color: #0078d7",
-        "width: 8px", "height: 8px", "margin: 0px", "padding: 0px"}},
+       {"border: 1px solid #B0B0B0", "border-radius: 3px", "background-color:#f0f0f0", "color: #0078d7", "width: 8px",
+        "height: 8px", "margin: 0px", "padding: 0px"}},
       {"QCheckBox::indicator:checked",
        {"border: 1px solid #0078d7", "background-color: #e5f1fb", "border-radius: 3px", "color: #0078d7"}},
       {"QSlider::groove:horizontal",
@@ -87,9 +88,10 @@ TEST(SharedState, StyleSheetRulesExactly) {
 TEST(SharedState, MenuSelectionColourIsDrawn) {
   static QStringList warnings;
   warnings.clear();
-  const QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type != QtDebugMsg) warnings << text;
-  });
+  const QtMessageHandler before =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg) warnings << text;
+      });
   QMenu menu;
   menu.setStyleSheet(StyleSheet());
   QAction* first = menu.addAction(QStringLiteral("Первый"));

@@ -12,16 +12,16 @@
 #include <memory>
 #include <thread>
 
+#include "core/base/state.h"
 #include "core/link/monitor_buffer.h"
-#include "gui/link/find_device.h"
+#include "gui/kit/instances.h"
 #include "gui/kit/on_gui_thread.h"
+#include "gui/link/find_device.h"
 #include "gui/link/screen.h"
 #include "gui/link/tcp_monitor.h"
 #include "gui/link/uploader.h"
 #include "gui/main/main_window.h"
-#include "gui/kit/instances.h"
 #include "gui/shell/scale.h"
-#include "core/base/state.h"
 
 namespace {
 

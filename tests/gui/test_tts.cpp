@@ -10,11 +10,11 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "gui/kit/appearance.h"
+#include "core/model/library.h"
+#include "files_fixture.h"
 #include "gui/dialogs/macro.h"
 #include "gui/dialogs/tts.h"
-#include "files_fixture.h"
-#include "core/model/library.h"
+#include "gui/kit/appearance.h"
 
 using files_fixture::FilesTest;
 using files_fixture::ReadAll;
@@ -67,7 +67,9 @@ class SpeechDialog : public FilesTest {
     PROJECT.Device_Cur = QString::fromUtf8(device);
     main->Show();
   }
-  Ordered& Param(const char* device, const char* name) { return PROJECT.Devices["Zone1"]["Hall"][device]["INST"][name]; }
+  Ordered& Param(const char* device, const char* name) {
+    return PROJECT.Devices["Zone1"]["Hall"][device]["INST"][name];
+  }
   std::string Stored(const char* device = "Voice") { return Param(device, "tts")["OPT"].get<std::string>(); }
 
   void OpenFromPortTable() {
@@ -85,7 +87,8 @@ class SpeechDialog : public FilesTest {
   }
   static void ClickOn(QTableWidget* table, int row, int column) {
     table->scrollTo(table->model()->index(row, column));
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, column)).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(row, column)).center());
   }
   QLineEdit* OpenEditor() {
     for (auto* w : Rows()->viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
@@ -100,8 +103,10 @@ class SpeechDialog : public FilesTest {
     // QTest types ASCII keys only; other letters go in as one input.
     bool ascii = true;
     for (QChar ch : text) ascii = ascii && ch.unicode() < 0x80;
-    if (ascii) QTest::keyClicks(field, text);
-    else field->insert(text);
+    if (ascii)
+      QTest::keyClicks(field, text);
+    else
+      field->insert(text);
     QTest::keyClick(field, Qt::Key_Return);
     QApplication::processEvents();  // the cell takes the text in a queued call
     EXPECT_EQ(Value(row), text);
@@ -209,7 +214,8 @@ TEST_F(SpeechDialog, ThePasswordStaysMaskedForEveryReader) {
   port->setCurrentCell(kPassword, 1);
   QApplication::clipboard()->clear();
   QTest::keySequence(port, QKeySequence::Copy);
-  EXPECT_FALSE(QApplication::clipboard()->text().contains(QStringLiteral("s3cret"))) << QApplication::clipboard()->text().toStdString();
+  EXPECT_FALSE(QApplication::clipboard()->text().contains(QStringLiteral("s3cret")))
+      << QApplication::clipboard()->text().toStdString();
 
   // Editing again starts from the typed password.
   ClickOn(port, kPassword, 1);
@@ -261,7 +267,9 @@ TEST_F(SpeechDialog, DamagedPiecesAreSkippedAndTheRestLoadsAndIsKept) {
     const char* stored;  // after Close without edits
   } cases[] = {
       {"tts|ID:17&Foo:x&3:y", {{kId, "17"}, {Slot(3), "y"}}, true, "tts|ID:17&3:y"},
-      {"tts|Password:topsecret&nocolon&9:z", {{kPassword, "topsecret"}, {Slot(9), "z"}}, true,
+      {"tts|Password:topsecret&nocolon&9:z",
+       {{kPassword, "topsecret"}, {Slot(9), "z"}},
+       true,
        "tts|Password:topsecret&9:z"},
       {"tts|60:x&2:y", {{Slot(2), "y"}}, false, "tts|2:y"},
       {"tts|Login:a&Login:b", {{kLogin, "b"}}, false, "tts|Login:b"},
@@ -344,8 +352,8 @@ TEST_F(SpeechDialog, ASavedProjectKeepsTheMacroAndSpeechStringsAndPythonReadsThe
   answer = path;
   main->Save_Clicked();
   ASSERT_EQ(Status(), QStringLiteral("Сохранено"));
-  const auto read = Python(SourcePath(QStringLiteral("tests/peers/project_file_peer.py")), {QStringLiteral("read"), key},
-                           ReadAll(path));
+  const auto read = Python(SourcePath(QStringLiteral("tests/peers/project_file_peer.py")),
+                           {QStringLiteral("read"), key}, ReadAll(path));
   ASSERT_EQ(read.exitCode, 0) << read.err.toStdString();
   const Ordered report = Ordered::parse(read.out.toStdString());
   EXPECT_EQ(report["devices"]["Zone1"]["Hall"]["Voice"]["INST"]["tts"]["OPT"], speech);

@@ -1,4 +1,5 @@
 // Update check and setup-file download against a local HTTP server (tests/peers/update_server.py).
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -12,17 +13,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <functional>
-#include <unistd.h>
 
-#include "gui/platform/platform.h"
-#include "recording_platform.h"
-#include "gui/kit/instances.h"
 #include "core/base/state.h"
+#include "gui/kit/instances.h"
+#include "gui/platform/platform.h"
 #include "gui/shell/update.h"
+#include "recording_platform.h"
 #include "test_support.h"
 
 using testing_support::RecordingPlatform;
@@ -134,7 +134,8 @@ class UpdateCheck : public ::testing::Test {
   }
 
   static QJsonObject Version(const QByteArray& body, int status = 200) {
-    return QJsonObject{{QStringLiteral("body_hex"), QString::fromLatin1(body.toHex())}, {QStringLiteral("status"), status}};
+    return QJsonObject{{QStringLiteral("body_hex"), QString::fromLatin1(body.toHex())},
+                       {QStringLiteral("status"), status}};
   }
 
   static QJsonObject Setup(qint64 size, QJsonValue length = QJsonValue::Undefined, qint64 send = -1) {
@@ -250,7 +251,10 @@ TEST_F(UpdateCheck, OnlyANewerVersionIsOffered) {
       {"older", Version("1.9"), nullptr},
       {"two points", Version("2.33.1"), nullptr},
       {"empty", Version(""), nullptr},
-      {"byte-order mark", Version("\xef\xbb\xbf" "2.34"), nullptr},
+      {"byte-order mark",
+       Version("\xef\xbb\xbf"
+               "2.34"),
+       nullptr},
       {"not UTF-8", Version("2.34\xff"), nullptr},
       {"words", Version("version 3"), nullptr},
       {"not found", Version("2.34", 404), nullptr},
@@ -291,17 +295,20 @@ TEST_F(UpdateCheck, DownloadsVerifiesAndStartsTheSetupFile) {
                                         QStringLiteral("Загружаю LumoKNX Ver.2.34 100%")}));
   EXPECT_EQ(run.out, ("Downloading " + SetupFile() + "\n").toUtf8());
   EXPECT_TRUE(ReadFile(SetupFile()) == Pattern(6553600));
-  EXPECT_TRUE(QDir(platform::AppDataFolder()).entryList(QDir::Files) == QStringList{QStringLiteral("LumoKNX_Setup.exe")});
+  EXPECT_TRUE(QDir(platform::AppDataFolder()).entryList(QDir::Files) ==
+              QStringList{QStringLiteral("LumoKNX_Setup.exe")});
   ASSERT_EQ(recording_.verifications.size(), 1);
   EXPECT_EQ(recording_.verifications[0].path, SetupFile());
   EXPECT_EQ(recording_.verifications[0].publisher, kPublisher);
-  const QString registryName = QString::fromLocal8Bit(qgetenv("APPDATA")) + QStringLiteral("\\LumoKNX\\LumoKNX_Setup.exe");
+  const QString registryName =
+      QString::fromLocal8Bit(qgetenv("APPDATA")) + QStringLiteral("\\LumoKNX\\LumoKNX_Setup.exe");
   ASSERT_EQ(recording_.registryCommands.size(), 1);
-  EXPECT_EQ(recording_.registryCommands[0],
-            (QStringList{QStringLiteral("REG"), QStringLiteral("ADD"),
-                         QStringLiteral("HKCU\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers"),
-                         QStringLiteral("/V"), registryName, QStringLiteral("/T"), QStringLiteral("REG_SZ"),
-                         QStringLiteral("/D"), QStringLiteral("~HIGHDPIAWARE"), QStringLiteral("/F")}));
+  EXPECT_EQ(
+      recording_.registryCommands[0],
+      (QStringList{QStringLiteral("REG"), QStringLiteral("ADD"),
+                   QStringLiteral("HKCU\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers"),
+                   QStringLiteral("/V"), registryName, QStringLiteral("/T"), QStringLiteral("REG_SZ"),
+                   QStringLiteral("/D"), QStringLiteral("~HIGHDPIAWARE"), QStringLiteral("/F")}));
   EXPECT_EQ(recording_.opened, QStringList{SetupFile()});
   EXPECT_EQ(recording_.exits, QList<int>{0});
   EXPECT_TRUE(run.otherBoxes.isEmpty());
@@ -411,7 +418,8 @@ TEST_F(UpdateCheck, ADownloadCutOffLeavesNoHalfFileAndStartsNothing) {
   EXPECT_TRUE(run.out.contains("Traceback")) << run.out.toStdString();
   EXPECT_EQ(label_->text(), QStringLiteral("Загружаю LumoKNX Ver.2.34 50%"));
   EXPECT_EQ(ReadFile(SetupFile()), QByteArray("the previous setup file"));
-  EXPECT_TRUE(QDir(platform::AppDataFolder()).entryList(QDir::Files) == QStringList{QStringLiteral("LumoKNX_Setup.exe")});
+  EXPECT_TRUE(QDir(platform::AppDataFolder()).entryList(QDir::Files) ==
+              QStringList{QStringLiteral("LumoKNX_Setup.exe")});
   EXPECT_TRUE(recording_.verifications.isEmpty());
   ExpectNothingStarted();
 }
@@ -467,7 +475,8 @@ TEST(UpdateServerSetting, HostAndPortOnly) {
       {"host?x=1", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(update::ServerUrlFor(QString::fromUtf8(c.setting), path).toString(), QString::fromUtf8(c.url)) << c.setting;
+    EXPECT_EQ(update::ServerUrlFor(QString::fromUtf8(c.setting), path).toString(), QString::fromUtf8(c.url))
+        << c.setting;
 }
 
 TEST(UpdateVersionNumber, DecimalNumbersOnly) {
@@ -475,9 +484,21 @@ TEST(UpdateVersionNumber, DecimalNumbersOnly) {
     const char* text;
     std::optional<double> value;
   } cases[] = {
-      {"2.34", 2.34}, {" 2.34\n", 2.34}, {"+3", 3.0}, {"-1", -1.0}, {"5.", 5.0}, {".5", 0.5}, {"2E1", 20.0},
-      {"2.33.1", std::nullopt}, {"", std::nullopt}, {".", std::nullopt}, {"2,34", std::nullopt},
-      {"inf", std::nullopt}, {"nan", std::nullopt}, {"0x10", std::nullopt}, {"2 34", std::nullopt},
+      {"2.34", 2.34},
+      {" 2.34\n", 2.34},
+      {"+3", 3.0},
+      {"-1", -1.0},
+      {"5.", 5.0},
+      {".5", 0.5},
+      {"2E1", 20.0},
+      {"2.33.1", std::nullopt},
+      {"", std::nullopt},
+      {".", std::nullopt},
+      {"2,34", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {"0x10", std::nullopt},
+      {"2 34", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(update::VersionNumber(QString::fromUtf8(c.text)), c.value) << c.text;
 }

@@ -4,8 +4,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "gui/main/controls.h"
 #include "core/link/upload_message.h"
+#include "gui/main/controls.h"
 #include "link_fixture.h"
 
 using namespace link_test;
@@ -28,9 +28,20 @@ QByteArray PythonMapText(const Ordered& record) {
 Ordered TrickyTree() {
   Ordered tree = Ordered::object();
   Ordered inst = Ordered::object();
-  const char* const options[] = {"it's", "a'b\"c", "say \"hi\"", "line\nfeed\ttab\rcr", "back\\slash",
-                                 "no\u00a0break", "soft\u00adhyphen", "Кириллица", "del\x7f", "bell\x07",
-                                 "zero\u200bwidth", "emoji \U0001F600", "private\ue000", "é"};
+  const char* const options[] = {"it's",
+                                 "a'b\"c",
+                                 "say \"hi\"",
+                                 "line\nfeed\ttab\rcr",
+                                 "back\\slash",
+                                 "no\u00a0break",
+                                 "soft\u00adhyphen",
+                                 "Кириллица",
+                                 "del\x7f",
+                                 "bell\x07",
+                                 "zero\u200bwidth",
+                                 "emoji \U0001F600",
+                                 "private\ue000",
+                                 "é"};
   int i = 0;
   for (const char* o : options) {
     Ordered p = Ordered::object();
@@ -54,9 +65,9 @@ TEST(Upload, PasswordRules) {
     bool allowed;
   };
   const Case cases[] = {
-      {"Ab1cd", false},     {"Ab1cde", true},    {"", false},          {"ABC123", false},  {"abcDEF", false},
-      {"abc123", false},    {"Ab1 cde", false},  {"Ab1-cde", false},   {"Ab1_cde", false}, {"Ab1cdЖ", false},
-      {"Ab1cdé", false},    {"Zz9Zz9Zz9Zz9Zz9Zz9Zz9", true},
+      {"Ab1cd", false},   {"Ab1cde", true},  {"", false},        {"ABC123", false},
+      {"abcDEF", false},  {"abc123", false}, {"Ab1 cde", false}, {"Ab1-cde", false},
+      {"Ab1_cde", false}, {"Ab1cdЖ", false}, {"Ab1cdé", false},  {"Zz9Zz9Zz9Zz9Zz9Zz9Zz9", true},
   };
   for (const Case& c : cases) EXPECT_EQ(PasswordAllowed(QString::fromUtf8(c.password)), c.allowed) << c.password;
 }
@@ -157,8 +168,8 @@ TEST_F(LinkTest, UploadSendsTheDownloadedPictureStoreUnchanged) {
   const QByteArray tree = R"({"Zone1": {"Кухня": {}}})";
   const QByteArray pics = "Zone9.Снесено{FILE}" + QByteArray("\x89PNG\r\n\x1a\n\xff\x00old", 13) +
                           "{PIC}Zone1.Кухня{FILE}" + QByteArray("\x89PNG\r\n\x1a\nkitchen", 15);
-  StartPeer(Script({{"on_message",
-                     QJsonObject{{"DL", QJsonArray{Send(Fields({"DL", tree.constData(), "{}", Hex(pics)}))}}}}}));
+  StartPeer(Script(
+      {{"on_message", QJsonObject{{"DL", QJsonArray{Send(Fields({"DL", tree.constData(), "{}", Hex(pics)}))}}}}}));
   ConnectTo(ip);
   ASSERT_TRUE(uploader->Linked());
   main->Dl_Clicked();

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "gui/kit/appearance.h"
+#include "core/base/state.h"
 #include "gui/dialogs/ipm.h"
 #include "gui/dialogs/kelv.h"
 #include "gui/dialogs/macro.h"
@@ -28,23 +28,23 @@
 #include "gui/dialogs/tts.h"
 #include "gui/files/esf.h"
 #include "gui/files/proj.h"
-#include "gui/main/controls.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/instances.h"
 #include "gui/link/knx.h"
 #include "gui/link/tcp_monitor.h"
 #include "gui/link/uploader.h"
-#include "gui/pages/ts_window.h"
+#include "gui/main/controls.h"
 #include "gui/main/main_window.h"
-#include "gui/kit/instances.h"
+#include "gui/pages/ts_window.h"
 #include "gui/shell/scale.h"
-#include "core/base/state.h"
 #include "support/test_support.h"
 
 namespace {
 
 bool HasTitleButtons(const QMainWindow& w, Qt::WindowFlags buttons) { return (w.windowFlags() & buttons) != 0; }
 
-constexpr Qt::WindowFlags kButtons = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                                     Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kButtons =
+    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
 
 // One window of every dialog class: the twelve whose title bars lose their buttons, and the
 // two pickers, which keep the default title bar.
@@ -146,7 +146,8 @@ Offered OfferedByMotifHints(const QString& xpropLine, QString* error) {
     offered.close = allowed(functions, 32);
   }
   // Decorations may only ask for less than the functions allow.
-  if ((flags & kDecorations) && ((allowed(decorations, 32) && !offered.minimise) || (allowed(decorations, 64) && !offered.maximise)))
+  if ((flags & kDecorations) &&
+      ((allowed(decorations, 32) && !offered.minimise) || (allowed(decorations, 64) && !offered.maximise)))
     *error = QStringLiteral("a button decorated for a function not allowed: ") + xpropLine;
   return offered;
 }
@@ -212,8 +213,10 @@ TEST_F(MainWindowTest, DialogsClosedAndReopenedAreTheSameObject) {
     std::function<void()> init;
   };
   const Case cases[] = {
-      {&macroW, [&] { macroW.Init(); }}, {&ttsW, [&] { ttsW.Init(); }},
-      {&tsW, [&] { tsW.Init(); }},       {&knxW, [&] { knxW.Init(); }},
+      {&macroW, [&] { macroW.Init(); }},
+      {&ttsW, [&] { ttsW.Init(); }},
+      {&tsW, [&] { tsW.Init(); }},
+      {&knxW, [&] { knxW.Init(); }},
       {&projW, [&] { projW.Init(QStringLiteral("macro")); }},
   };
   for (const Case& c : cases) {
@@ -252,7 +255,8 @@ TEST_F(MainWindowTest, KnxLinkRingFollowsTheControllerOptions) {
   EXPECT_FALSE(knxW.Changing);
   EXPECT_FALSE(knxW.Type.has_value());
   const QMap<QString, QString> tp{{"TP", "TP Server"}, {"TP Server", "IP"}, {"IP", "Multicast"}, {"Multicast", "TP"}};
-  const QMap<QString, QString> ip{{"TP", "Multicast"}, {"TP Server", "Multicast"}, {"IP", "Multicast"}, {"Multicast", "IP"}};
+  const QMap<QString, QString> ip{
+      {"TP", "Multicast"}, {"TP Server", "Multicast"}, {"IP", "Multicast"}, {"Multicast", "IP"}};
   EXPECT_EQ(knxW.TypeTP, tp);
   EXPECT_EQ(knxW.TypeIP, ip);
   struct Case {
@@ -292,8 +296,8 @@ TEST(WindowClasses, EsfPickerFillsSortedAndOpenRefills) {
 
 TEST_F(MainWindowTest, ConnectionControlsFollowTheConnectionState) {
   const char* const onWhileDisconnected[] = {"Scan", "Connect", "CNTRL_IP", "Connections"};
-  const char* const offWhileDisconnected[] = {"Disconnect", "Up",      "Dl",       "KNX_IP_Type", "KNX_Start",
-                                              "KNX_Stop",   "Pass",    "KNX_Refresh", "KNX_Scroll", "LUMO_Scroll"};
+  const char* const offWhileDisconnected[] = {"Disconnect", "Up",   "Dl",          "KNX_IP_Type", "KNX_Start",
+                                              "KNX_Stop",   "Pass", "KNX_Refresh", "KNX_Scroll",  "LUMO_Scroll"};
   for (bool connected : {true, false, true}) {
     SCOPED_TRACE(connected ? "connected" : "disconnected");
     connected ? Key_Enable() : Key_Disable();

@@ -116,7 +116,8 @@ class WindowSystemClose : public option_fixture::SampleDevices {
     return dialog;
   }
   QString OptOf(const QString& device, const char* param) {
-    return Q(Room(PROJECT.Station_Cur, *PROJECT.Room_Cur).at(S(device)).at("INST").at(param).at("OPT").get<std::string>());
+    return Q(
+        Room(PROJECT.Station_Cur, *PROJECT.Room_Cur).at(S(device)).at("INST").at(param).at("OPT").get<std::string>());
   }
 
   std::unique_ptr<Macro> macroW = std::make_unique<Macro>();
@@ -247,20 +248,23 @@ TEST_F(WindowSystemClose, EndsAsTheDialogsOwnButtonEndsIt) {
          TypeOpen(W<QTableWidget>(ts, "Name"), 1, 0, QStringLiteral("Кухня"));
          close(ts);
        },
-       [&] { return Q(PROJECT.Ts.at("Zone1.Kitchen").at("NAME").get<std::string>()); }, QStringLiteral("Кухня"),
-       false},
+       [&] { return Q(PROJECT.Ts.at("Zone1.Kitchen").at("NAME").get<std::string>()); }, QStringLiteral("Кухня"), false},
       {"thermostat make-up: the choices shape the new device", tms,
        [&](const Closer& close) {
          QTimer::singleShot(50, [&] {
            QTableWidget* port = Table(tms);
-           QTest::mouseClick(port->viewport(), Qt::LeftButton, {}, port->visualRect(port->model()->index(1, 1)).center());
+           QTest::mouseClick(port->viewport(), Qt::LeftButton, {},
+                             port->visualRect(port->model()->index(1, 1)).center());
            close(tms);
          });
          PickType(QStringLiteral("Conditioner Кондиционер"));
          M().Device_Add();
          CloseEditors();
        },
-       [&] { return Q(Room(PROJECT.Station_Cur, *PROJECT.Room_Cur).at(S(*PROJECT.Device_Cur)).at("CODE").get<std::string>()); },
+       [&] {
+         return Q(
+             Room(PROJECT.Station_Cur, *PROJECT.Room_Cur).at(S(*PROJECT.Device_Cur)).at("CODE").get<std::string>());
+       },
        QStringLiteral("cnd_ms"), false},
   };
   const std::pair<const char*, Closer> closers[] = {{"own button", PressOwnButton},

@@ -1,6 +1,6 @@
 // The main of the core's test executables: no widgets and no display, a QCoreApplication.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 #include "core/base/state.h"
 #include "test_support.h"

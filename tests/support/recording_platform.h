@@ -58,12 +58,12 @@ class RecordingPlatform : public platform::Services {
   // Injected answers.
   bool restartSucceeds = true;
   bool openSucceeds = true;
-  bool signatureValid = false;     // as on Linux: nothing is trusted unless a test says so
+  bool signatureValid = false;       // as on Linux: nothing is trusted unless a test says so
   bool signaturesCheckable = false;  // as on Linux: no signature service
   QString ownIPv4 = QStringLiteral("127.0.0.1");
-  QPoint pointer;                  // the pointer position PointerPos reports; MovePointer sets it
-  bool deliverClicks = true;       // send the press and release to the widget under the point
-                                   // (a click off the target is recorded, not delivered)
+  QPoint pointer;             // the pointer position PointerPos reports; MovePointer sets it
+  bool deliverClicks = true;  // send the press and release to the widget under the point
+                              // (a click off the target is recorded, not delivered)
 
  private:
   platform::Services* previous_;

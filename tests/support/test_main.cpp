@@ -1,6 +1,6 @@
 // The one main of every test executable: a QApplication on the offscreen platform.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include "core/base/state.h"
 #include "gui/kit/appearance.h"

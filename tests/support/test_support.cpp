@@ -54,7 +54,8 @@ ProcessResult RunTestOnX(const QString& testName, const QString& screen, const Q
   all.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   // The X11 plugin keeps allocations to the end under a sanitizer build; the leak checks run
   // in the offscreen tests.
-  all.insert(QStringLiteral("ASAN_OPTIONS"), all.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+  all.insert(QStringLiteral("ASAN_OPTIONS"),
+             all.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
   return Run(QStringLiteral("/usr/bin/xvfb-run"),
              {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 %1x24").arg(screen),
               QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + testName},

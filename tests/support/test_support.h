@@ -36,8 +36,8 @@ struct ProcessResult {
 
 // Runs a program to its end (with a time limit) and collects its output.
 ProcessResult Run(const QString& program, const QStringList& args, const QByteArray& input = {},
-                  const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                  int timeoutMs = 60000, const QString& workingDir = QString());
+                  const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), int timeoutMs = 60000,
+                  const QString& workingDir = QString());
 
 // Lets events run until `done` holds or `timeoutMs` passed; whether it held. (QtTest's
 // QTRY_* macros report to QtTest's log, which GoogleTest does not see.)

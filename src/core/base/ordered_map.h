@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
-#include <tuple>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>

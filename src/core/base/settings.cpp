@@ -34,7 +34,8 @@ QString WIN_KEY() {
     return Error(QStringLiteral("%1: [General] %2 %3").arg(file, setting, what));
   };
   if (!QFileInfo(settings::Path()).isFile())
-    throw Error(QStringLiteral("%1: the settings file is missing; it must hold TokenKeyTable and TokenKeyOffset").arg(file));
+    throw Error(
+        QStringLiteral("%1: the settings file is missing; it must hold TokenKeyTable and TokenKeyOffset").arg(file));
 
   const QString table = settings::Value(QStringLiteral("TokenKeyTable"));
   if (table.trimmed().isEmpty()) throw fail(QStringLiteral("TokenKeyTable"), QStringLiteral("is missing"));

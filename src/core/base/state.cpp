@@ -34,7 +34,6 @@ void InitSharedState(const QString& appPath) {
   SEL_FIRST.reset();
 }
 
-
 void SharedTexts::Append(const QString& text) {
   std::lock_guard<std::mutex> guard(lock_);
   texts_.append(text);

@@ -33,8 +33,8 @@ extern Ordered MIX;
 extern Ordered OPT_DEF;
 extern Ordered OPT_SW;
 
-extern QString OPTIONS;                 // controller options text; GUI thread only
-extern QStringList ESF;                 // ETS address entries
+extern QString OPTIONS;  // controller options text; GUI thread only
+extern QStringList ESF;  // ETS address entries
 
 // Texts that several threads add to and read; every access takes the list's own lock.
 class SharedTexts {
@@ -53,8 +53,8 @@ class SharedTexts {
 // its lock: the copy shares no storage whose reference count that thread would read unlocked.
 QStringList UnsharedCopy(const QStringList& list);
 
-extern SharedTexts LUMO_IP;             // controllers found by the current scan
-extern std::atomic<int> SCAN;           // scan probes still running
+extern SharedTexts LUMO_IP;               // controllers found by the current scan
+extern std::atomic<int> SCAN;             // scan probes still running
 extern std::optional<QString> SEL_FIRST;  // "cn" or "dl"; none until the first Connect or Dl
 
 extern const QString PASS_NUM;

@@ -1,15 +1,14 @@
 #include "core/base/trace.h"
 
-#include <cstdio>
 #include <cxxabi.h>
+#include <cstdio>
 #include <memory>
 #include <typeinfo>
 
 namespace {
 QString TypeName(const std::type_info& t) {
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status),
-                                              std::free);
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
   return QString::fromLatin1(status == 0 && name ? name.get() : t.name());
 }
 

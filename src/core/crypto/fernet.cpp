@@ -140,8 +140,8 @@ class Base64Reader {
       if (filled_ == 0 && !ended_) {
         // Eight clean characters to six bytes per step (an 8-byte store).
         while (i + 8 <= n) {
-          const uint32_t a = kShifted.at[0][in[i]] | kShifted.at[1][in[i + 1]] | kShifted.at[2][in[i + 2]] |
-                             kShifted.at[3][in[i + 3]];
+          const uint32_t a =
+              kShifted.at[0][in[i]] | kShifted.at[1][in[i + 1]] | kShifted.at[2][in[i + 2]] | kShifted.at[3][in[i + 3]];
           const uint32_t b = kShifted.at[0][in[i + 4]] | kShifted.at[1][in[i + 5]] | kShifted.at[2][in[i + 6]] |
                              kShifted.at[3][in[i + 7]];
           if ((a | b) & kBad) break;
@@ -150,8 +150,8 @@ class Base64Reader {
           i += 8;
         }
         if (i + 4 <= n) {
-          const uint32_t a = kShifted.at[0][in[i]] | kShifted.at[1][in[i + 1]] | kShifted.at[2][in[i + 2]] |
-                             kShifted.at[3][in[i + 3]];
+          const uint32_t a =
+              kShifted.at[0][in[i]] | kShifted.at[1][in[i + 1]] | kShifted.at[2][in[i + 2]] | kShifted.at[3][in[i + 3]];
           if (!(a & kBad)) {
             out[0] = static_cast<unsigned char>(a >> 16);
             out[1] = static_cast<unsigned char>(a >> 8);

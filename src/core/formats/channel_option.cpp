@@ -1,7 +1,7 @@
 #include "core/formats/channel_option.h"
 
-#include "core/formats/port_rules.h"
 #include "core/base/trace.h"
+#include "core/formats/port_rules.h"
 
 namespace channel_option {
 

@@ -2,20 +2,22 @@
 
 #include <QSet>
 
-#include "core/formats/port_rules.h"
 #include "core/base/trace.h"
+#include "core/formats/port_rules.h"
 
 namespace formats {
 
 const CodeNames& ModeNames() {
-  static const CodeNames names{QStringLiteral("mode"), QStringLiteral("thermostat"),
+  static const CodeNames names{QStringLiteral("mode"),
+                               QStringLiteral("thermostat"),
                                {"auto", "cool", "heat", "dry", "eco", "fan_only"},
                                {"auto", "cool", "fan_only", "heat", "eco", "dry"}};
   return names;
 }
 
 const CodeNames& SpeedNames() {
-  static const CodeNames names{QStringLiteral("speed"), QStringLiteral("fan_speed"),
+  static const CodeNames names{QStringLiteral("speed"),
+                               QStringLiteral("fan_speed"),
                                {"auto", "low", "medium", "high", "quiet", "turbo"},
                                {"auto", "low", "medium", "high", "quiet", "turbo"}};
   return names;

@@ -35,8 +35,10 @@ QString Normalise(const QString& text) {
   QString out;
   out.reserve(text.size());
   for (QChar c : text) {
-    if (c == QLatin1Char('\n')) c = QLatin1Char('\r');
-    else if (c == QLatin1Char('\t') || c == QLatin1Char('.')) c = QLatin1Char(' ');
+    if (c == QLatin1Char('\n'))
+      c = QLatin1Char('\r');
+    else if (c == QLatin1Char('\t') || c == QLatin1Char('.'))
+      c = QLatin1Char(' ');
     if ((c == QLatin1Char('\r') || c == QLatin1Char(' ')) && !out.isEmpty() && out.back() == c) continue;
     out += c;
   }

@@ -25,16 +25,32 @@ void PutString(std::string& out, const std::string& text) {
     i = run;
     const unsigned char c = static_cast<unsigned char>(text[i]);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       case '{':
-        if (text.compare(i, kFileMarkerSize, kFileMarker) == 0) out += "\\u007b";
-        else out += '{';
+        if (text.compare(i, kFileMarkerSize, kFileMarker) == 0)
+          out += "\\u007b";
+        else
+          out += '{';
         break;
       default:
         out += "\\u00";

@@ -3,8 +3,8 @@
 #include <QStringList>
 #include <optional>
 
-#include "core/formats/port_rules.h"
 #include "core/base/trace.h"
+#include "core/formats/port_rules.h"
 
 namespace macro_option {
 
@@ -89,8 +89,8 @@ Checked CheckStep(const Step& row) {
     if (const std::optional<int> c = CompareTemperature(row.val)) val = *c == 0 ? row.val : QStringLiteral("0");
   } else {
     // No number rule: taken as typed, unless it would split the payload at the next load.
-    const bool breaks = row.val.contains(QLatin1Char(',')) || row.val.contains(QLatin1Char(':')) ||
-                        row.val.contains(QLatin1Char('|'));
+    const bool breaks =
+        row.val.contains(QLatin1Char(',')) || row.val.contains(QLatin1Char(':')) || row.val.contains(QLatin1Char('|'));
     if (!breaks) val = row.val;
   }
   if (val) {
@@ -128,8 +128,7 @@ QString StepName(const Ordered& devices, const QString& address) {
     for (auto room = zone->begin(); room != zone->end(); ++room) {
       for (auto device = room->begin(); device != room->end(); ++device) {
         auto inst = device->find("INST");
-        if (inst == device->end() || !inst->is_object())
-          throw Error(QStringLiteral("a device record without INST"));
+        if (inst == device->end() || !inst->is_object()) throw Error(QStringLiteral("a device record without INST"));
         for (auto param = inst->begin(); param != inst->end(); ++param) {
           if (!param->is_object()) continue;
           const QString path = Q(zone.key()) + '.' + Q(room.key()) + '.' + Q(device.key()) + '.' + Q(param.key());

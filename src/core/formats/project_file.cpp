@@ -66,9 +66,12 @@ void CheckValues(const Ordered& map, const Where& where) {
 // The IP address an "ip|IP" or "ipm|IP,MAC" option holds, or empty.
 std::string OptionAddress(const std::string& opt) {
   std::string payload;
-  if (opt.rfind("ip|", 0) == 0) payload = opt.substr(3);
-  else if (opt.rfind("ipm|", 0) == 0) payload = opt.substr(4);
-  else return std::string();
+  if (opt.rfind("ip|", 0) == 0)
+    payload = opt.substr(3);
+  else if (opt.rfind("ipm|", 0) == 0)
+    payload = opt.substr(4);
+  else
+    return std::string();
   payload = payload.substr(0, payload.find('|'));
   return payload.substr(0, payload.find(','));
 }
@@ -207,8 +210,7 @@ void CheckRoom(const std::string& zoneKey, const std::string& roomKey, const Ord
     if (inst == record.end() || !inst->is_object())
       throw Error(QStringLiteral("device '%1' has no INST map").arg(path()));
     for (auto param = inst->begin(); param != inst->end(); ++param)
-      CheckValues(
-          param.value(), [&] { return QStringLiteral("parameter '%1.%2'").arg(path(), Key(param.key())); });
+      CheckValues(param.value(), [&] { return QStringLiteral("parameter '%1.%2'").arg(path(), Key(param.key())); });
     // Members beside the two are nobody's, yet kept and saved: bounded as a field is.
     for (auto other = record.begin(); other != record.end(); ++other)
       if (other.key() != "CODE" && other.key() != "INST" && Levels(other.value()) > kFieldDepth)
@@ -247,8 +249,10 @@ void CheckPages(const Ordered& ts) {
     if (!page.value().is_object()) throw Error(where() + QStringLiteral(" is not a map"));
     for (auto field = page.value().begin(); field != page.value().end(); ++field) {
       const auto name = [&] { return where() + QStringLiteral(" field '%1'").arg(Key(field.key())); };
-      if (field.value().is_object()) CheckValues(field.value(), name);
-      else CheckValue(field.value(), name);
+      if (field.value().is_object())
+        CheckValues(field.value(), name);
+      else
+        CheckValue(field.value(), name);
     }
   }
 }

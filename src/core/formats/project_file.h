@@ -55,8 +55,7 @@ QByteArray Plaintext(const Ordered& devices, const Ordered& ts, const QByteArray
 // replaced only once the new one is completely written, so a save killed at any moment leaves
 // the complete old or the complete new file. Throws Error (too large, marker in the pictures,
 // write failure).
-void Save(const QString& path, const Fernet& cipher, const Ordered& devices, const Ordered& ts,
-          const QByteArray& pics);
+void Save(const QString& path, const Fernet& cipher, const Ordered& devices, const Ordered& ts, const QByteArray& pics);
 
 // Takes over a plaintext of any of the three forms into new values, after checking that
 // they have the shape of a project; throws on anything else. Nothing in memory is touched.

@@ -20,11 +20,10 @@ QString AfterLastSeparator(const QString& text) {
 QString DefaultScheme() { return QStringLiteral("x-rincon-mp3radio://"); }
 
 QMap<QString, QString> SchemeCycle() {
-  const QStringList schemes = {
-      QStringLiteral("x-rincon-mp3radio://"), QStringLiteral("x-sonosapi-radio://"),
-      QStringLiteral("x-sonosapi-stream://"), QStringLiteral("hls-radio://"),
-      QStringLiteral("x-file-cifs://"),       QStringLiteral("x-sonos-spotify://"),
-      QStringLiteral("x-sonos-http://")};
+  const QStringList schemes = {QStringLiteral("x-rincon-mp3radio://"), QStringLiteral("x-sonosapi-radio://"),
+                               QStringLiteral("x-sonosapi-stream://"), QStringLiteral("hls-radio://"),
+                               QStringLiteral("x-file-cifs://"),       QStringLiteral("x-sonos-spotify://"),
+                               QStringLiteral("x-sonos-http://")};
   QMap<QString, QString> cycle;
   for (int i = 0; i < schemes.size(); ++i) cycle.insert(schemes[i], schemes[(i + 1) % schemes.size()]);
   return cycle;

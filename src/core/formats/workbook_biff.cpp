@@ -38,9 +38,7 @@ struct Record {
   const QByteArray& data() const { return pieces.front(); }
 };
 
-std::uint16_t U16(const char* p) {
-  return std::uint16_t(std::uint8_t(p[0]) | (std::uint8_t(p[1]) << 8));
-}
+std::uint16_t U16(const char* p) { return std::uint16_t(std::uint8_t(p[0]) | (std::uint8_t(p[1]) << 8)); }
 std::uint32_t U32(const char* p) { return U16(p) | (std::uint32_t(U16(p + 2)) << 16); }
 double F64(const char* p) {
   std::uint64_t bits = U32(p) | (std::uint64_t(U32(p + 4)) << 32);
@@ -106,8 +104,14 @@ class PieceReader {
     Settle();
     return std::uint8_t(r_.pieces[piece_][pos_++]);
   }
-  std::uint16_t Word() { const std::uint8_t lo = Byte(); return std::uint16_t(lo | (Byte() << 8)); }
-  std::uint32_t Long() { const std::uint16_t lo = Word(); return lo | (std::uint32_t(Word()) << 16); }
+  std::uint16_t Word() {
+    const std::uint8_t lo = Byte();
+    return std::uint16_t(lo | (Byte() << 8));
+  }
+  std::uint32_t Long() {
+    const std::uint16_t lo = Word();
+    return lo | (std::uint32_t(Word()) << 16);
+  }
   void Skip(std::uint64_t n) {
     while (n > 0) {
       Settle();
@@ -117,7 +121,10 @@ class PieceReader {
     }
   }
   bool AtEnd() {
-    while (piece_ < r_.pieces.size() && pos_ >= r_.pieces[piece_].size()) { ++piece_; pos_ = 0; }
+    while (piece_ < r_.pieces.size() && pos_ >= r_.pieces[piece_].size()) {
+      ++piece_;
+      pos_ = 0;
+    }
     return piece_ >= r_.pieces.size();
   }
 
@@ -162,7 +169,10 @@ class PieceReader {
 
  private:
   void Settle() {
-    while (piece_ < r_.pieces.size() && pos_ >= r_.pieces[piece_].size()) { ++piece_; pos_ = 0; }
+    while (piece_ < r_.pieces.size() && pos_ >= r_.pieces[piece_].size()) {
+      ++piece_;
+      pos_ = 0;
+    }
     if (piece_ >= r_.pieces.size()) Truncated();
   }
   [[noreturn]] void Truncated() const {
@@ -224,8 +234,7 @@ SheetCells ReadCells(RecordReader& in, const std::vector<std::string>& strings) 
       continue;
     }
     if (r.type == kEof) return cells;
-    if (r.type != kString && r.type != kSharedFormula && r.type != kArray && r.type != kTable)
-      stringPending = false;
+    if (r.type != kString && r.type != kSharedFormula && r.type != kArray && r.type != kTable) stringPending = false;
     switch (r.type) {
       case kBof:
         ++embedded;
@@ -245,8 +254,7 @@ SheetCells ReadCells(RecordReader& in, const std::vector<std::string>& strings) 
         const std::uint16_t last = U16(d + 4 + 6 * n);
         if ((r.data().size() - 6) % 6 != 0 || last < first || last - first + 1 != n)
           in.Fail(QStringLiteral("MULRK record does not match its columns"));
-        for (int i = 0; i < n; ++i)
-          cells.Put(U16(d), first + i, Value::OfNumber(RkNumber(U32(d + 4 + 6 * i + 2))));
+        for (int i = 0; i < n; ++i) cells.Put(U16(d), first + i, Value::OfNumber(RkNumber(U32(d + 4 + 6 * i + 2))));
         break;
       }
       case kLabelSst: {
@@ -265,8 +273,7 @@ SheetCells ReadCells(RecordReader& in, const std::vector<std::string>& strings) 
       }
       case kBoolErr:
         NeedSize(r, 8, in);
-        cells.Put(U16(d), U16(d + 2),
-                  d[7] ? Value::OfError(std::uint8_t(d[6])) : Value::OfBoolean(d[6] != 0));
+        cells.Put(U16(d), U16(d + 2), d[7] ? Value::OfError(std::uint8_t(d[6])) : Value::OfBoolean(d[6] != 0));
         break;
       case kFormula: {
         NeedSize(r, 14, in);
@@ -282,10 +289,17 @@ SheetCells ReadCells(RecordReader& in, const std::vector<std::string>& strings) 
             pendingRow = row;
             pendingColumn = column;
             break;
-          case 1: cells.Put(row, column, Value::OfBoolean(d[8] != 0)); break;
-          case 2: cells.Put(row, column, Value::OfError(std::uint8_t(d[8]))); break;
-          case 3: cells.Put(row, column, Value::OfText("")); break;
-          default: in.Fail(QStringLiteral("unknown formula result kind %1").arg(std::uint8_t(d[6])));
+          case 1:
+            cells.Put(row, column, Value::OfBoolean(d[8] != 0));
+            break;
+          case 2:
+            cells.Put(row, column, Value::OfError(std::uint8_t(d[8])));
+            break;
+          case 3:
+            cells.Put(row, column, Value::OfText(""));
+            break;
+          default:
+            in.Fail(QStringLiteral("unknown formula result kind %1").arg(std::uint8_t(d[6])));
         }
         break;
       }
@@ -321,8 +335,7 @@ SheetCells ReadBiffSheet(GsfInfile* compound, const QString& name, const QString
 
   RecordReader in(data, file);
   Record bof = in.Next();
-  if (bof.type != kBof || bof.data().size() < 4)
-    in.Fail(QStringLiteral("the stream does not start with a BOF record"));
+  if (bof.type != kBof || bof.data().size() < 4) in.Fail(QStringLiteral("the stream does not start with a BOF record"));
   if (U16(bof.data().constData()) != 0x0600)
     throw Error(QStringLiteral("%1 is not an Excel 97 or later workbook (BIFF8)").arg(file));
 

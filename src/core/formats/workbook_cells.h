@@ -13,12 +13,12 @@
 namespace workbook {
 
 // Bounds on outside input: a device library is small, so anything near these is damage or abuse.
-constexpr qint64 kMaxFileBytes = 256LL << 20;   // the workbook file itself
-constexpr qint64 kMaxPartBytes = 64LL << 20;    // one decompressed stream or XML part
-constexpr std::size_t kMaxCells = 1000000;      // cells holding a value, per sheet
+constexpr qint64 kMaxFileBytes = 256LL << 20;      // the workbook file itself
+constexpr qint64 kMaxPartBytes = 64LL << 20;       // one decompressed stream or XML part
+constexpr std::size_t kMaxCells = 1000000;         // cells holding a value, per sheet
 constexpr std::size_t kMaxTableEntries = 4000000;  // rows x columns of the returned table
-constexpr std::size_t kMaxStrings = 4000000;    // shared strings
-constexpr std::uint32_t kMaxRows = 1u << 20;    // the .xlsx grid
+constexpr std::size_t kMaxStrings = 4000000;       // shared strings
+constexpr std::uint32_t kMaxRows = 1u << 20;       // the .xlsx grid
 constexpr std::uint32_t kMaxColumns = 1u << 14;
 // The used range of a sheet we read: the .xls grid, far beyond any device library, and refused
 // at the first cell outside it, before the rest of the sheet is read.
@@ -33,10 +33,30 @@ struct Value {
   double number = 0;  // Number
   int code = 0;       // Boolean (0/1) and Error (the BIFF error code)
 
-  static Value OfText(std::string t) { Value v; v.kind = Kind::Text; v.text = std::move(t); return v; }
-  static Value OfNumber(double d) { Value v; v.kind = Kind::Number; v.number = d; return v; }
-  static Value OfBoolean(bool b) { Value v; v.kind = Kind::Boolean; v.code = b ? 1 : 0; return v; }
-  static Value OfError(int c) { Value v; v.kind = Kind::Error; v.code = c; return v; }
+  static Value OfText(std::string t) {
+    Value v;
+    v.kind = Kind::Text;
+    v.text = std::move(t);
+    return v;
+  }
+  static Value OfNumber(double d) {
+    Value v;
+    v.kind = Kind::Number;
+    v.number = d;
+    return v;
+  }
+  static Value OfBoolean(bool b) {
+    Value v;
+    v.kind = Kind::Boolean;
+    v.code = b ? 1 : 0;
+    return v;
+  }
+  static Value OfError(int c) {
+    Value v;
+    v.kind = Kind::Error;
+    v.code = c;
+    return v;
+  }
 };
 
 // The cells of one sheet that hold a value, ordered by row, then column (both from 0).
@@ -49,9 +69,7 @@ class SheetCells {
   std::uint32_t Rows() const { return rows_; }        // used range: last row holding a value + 1
   std::uint32_t Columns() const { return columns_; }  // used range: last column holding a value + 1
 
-  static std::uint64_t Key(std::uint32_t row, std::uint32_t column) {
-    return (std::uint64_t(row) << 32) | column;
-  }
+  static std::uint64_t Key(std::uint32_t row, std::uint32_t column) { return (std::uint64_t(row) << 32) | column; }
 
  private:
   std::map<std::uint64_t, Value> cells_;
@@ -68,8 +86,13 @@ class GsfRef {
   GsfRef(const GsfRef&) = delete;
   GsfRef& operator=(const GsfRef&) = delete;
   GsfRef(GsfRef&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-  GsfRef& operator=(GsfRef&& o) noexcept { std::swap(p_, o.p_); return *this; }
-  ~GsfRef() { if (p_) g_object_unref(p_); }
+  GsfRef& operator=(GsfRef&& o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  ~GsfRef() {
+    if (p_) g_object_unref(p_);
+  }
   T* get() const { return p_; }
   explicit operator bool() const { return p_ != nullptr; }
 

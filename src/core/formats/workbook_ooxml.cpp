@@ -82,19 +82,26 @@ class Xml : public QXmlStreamReader {
     QString text;
     for (;;) {
       const TokenType t = Next();
-      if (t == Characters) text += this->text();
-      else if (t == EndElement) return text;
-      else if (t == StartElement) pkg_.Fail(path_, QStringLiteral("unexpected element <%1>").arg(name()));
-      else if (t == EndDocument) pkg_.Fail(path_, QStringLiteral("unexpected end"));
+      if (t == Characters)
+        text += this->text();
+      else if (t == EndElement)
+        return text;
+      else if (t == StartElement)
+        pkg_.Fail(path_, QStringLiteral("unexpected element <%1>").arg(name()));
+      else if (t == EndDocument)
+        pkg_.Fail(path_, QStringLiteral("unexpected end"));
     }
   }
   void SkipElement() {
     int depth = 1;
     while (depth > 0) {
       const TokenType t = Next();
-      if (t == StartElement) ++depth;
-      else if (t == EndElement) --depth;
-      else if (t == EndDocument) pkg_.Fail(path_, QStringLiteral("unexpected end"));
+      if (t == StartElement)
+        ++depth;
+      else if (t == EndElement)
+        --depth;
+      else if (t == EndDocument)
+        pkg_.Fail(path_, QStringLiteral("unexpected end"));
     }
   }
   bool Preserve() const {
@@ -159,8 +166,10 @@ QString RichText(Xml& xml) {
         if (u == QXmlStreamReader::EndElement) break;
         if (u == QXmlStreamReader::EndDocument) xml.Fail(QStringLiteral("unexpected end"));
         if (u != QXmlStreamReader::StartElement) continue;
-        if (xml.name() == QLatin1String("t")) text += Cooked(xml);
-        else xml.SkipElement();
+        if (xml.name() == QLatin1String("t"))
+          text += Cooked(xml);
+        else
+          xml.SkipElement();
       }
     } else {
       xml.SkipElement();
@@ -246,9 +255,8 @@ bool ParseNumber(const QString& text, double* out) {
 }
 
 int ErrorCode(const QString& text, bool* known) {
-  static const QHash<QString, int> codes{
-      {"#NULL!", 0}, {"#DIV/0!", 7}, {"#VALUE!", 15}, {"#REF!", 23},
-      {"#NAME?", 29}, {"#NUM!", 36}, {"#N/A", 42}, {"#GETTING_DATA", 43}};
+  static const QHash<QString, int> codes{{"#NULL!", 0},  {"#DIV/0!", 7}, {"#VALUE!", 15}, {"#REF!", 23},
+                                         {"#NAME?", 29}, {"#NUM!", 36},  {"#N/A", 42},    {"#GETTING_DATA", 43}};
   auto it = codes.find(text);
   *known = it != codes.end();
   return *known ? *it : 0;
@@ -325,9 +333,12 @@ void ReadCell(Xml& xml, std::uint32_t row, std::uint32_t column, const CellConte
     if (!text.isEmpty()) cells.Put(row, column, Value::OfText(Utf8(text)));
   } else if (type == QLatin1String("b")) {
     const QString v = value.trimmed();
-    if (v.isEmpty() || v == "0" || v == "false" || v == "off") cells.Put(row, column, Value::OfBoolean(false));
-    else if (v == "1" || v == "true" || v == "on") cells.Put(row, column, Value::OfBoolean(true));
-    else xml.Fail(QStringLiteral("%1 holds no truth value").arg(where));
+    if (v.isEmpty() || v == "0" || v == "false" || v == "off")
+      cells.Put(row, column, Value::OfBoolean(false));
+    else if (v == "1" || v == "true" || v == "on")
+      cells.Put(row, column, Value::OfBoolean(true));
+    else
+      xml.Fail(QStringLiteral("%1 holds no truth value").arg(where));
   } else if (type == QLatin1String("e")) {
     const QString v = hasValue ? value : QStringLiteral("#N/A");
     bool known = false;
@@ -352,9 +363,15 @@ SheetCells ReadWorksheet(const Package& pkg, const QString& path, const CellCont
   while (xml.Next() != QXmlStreamReader::EndDocument) {
     if (xml.isEndElement() && xml.name() == QLatin1String("sheetData")) inData = false;
     if (!xml.isStartElement()) continue;
-    if (xml.name() == QLatin1String("sheetData")) { inData = true; continue; }
+    if (xml.name() == QLatin1String("sheetData")) {
+      inData = true;
+      continue;
+    }
     if (!inData) continue;
-    if (xml.name() != QLatin1String("row")) { xml.SkipElement(); continue; }
+    if (xml.name() != QLatin1String("row")) {
+      xml.SkipElement();
+      continue;
+    }
     const QStringRef r = xml.attributes().value(QStringLiteral("r"));
     if (r.isEmpty()) {
       ++row;
@@ -371,7 +388,10 @@ SheetCells ReadWorksheet(const Package& pkg, const QString& path, const CellCont
       if (t == QXmlStreamReader::EndElement) break;
       if (t == QXmlStreamReader::EndDocument) xml.Fail(QStringLiteral("unexpected end"));
       if (t != QXmlStreamReader::StartElement) continue;
-      if (xml.name() != QLatin1String("c")) { xml.SkipElement(); continue; }
+      if (xml.name() != QLatin1String("c")) {
+        xml.SkipElement();
+        continue;
+      }
       const QString ref = xml.attributes().value(QStringLiteral("r")).toString();
       if (ref.isEmpty()) {
         ++column;

@@ -20,8 +20,7 @@ namespace workbook {
 
 void SheetCells::Put(std::uint32_t row, std::uint32_t column, Value value) {
   if (row >= kMaxUsedRows) throw Error(QStringLiteral("sheet uses more than %1 rows").arg(kMaxUsedRows));
-  if (column >= kMaxUsedColumns)
-    throw Error(QStringLiteral("sheet uses more than %1 columns").arg(kMaxUsedColumns));
+  if (column >= kMaxUsedColumns) throw Error(QStringLiteral("sheet uses more than %1 columns").arg(kMaxUsedColumns));
   auto [it, inserted] = cells_.insert_or_assign(Key(row, column), std::move(value));
   (void)it;
   if (inserted && cells_.size() > kMaxCells)
@@ -61,7 +60,10 @@ std::string NumberText(double value) {
   auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
   std::string sci(buf, res.ptr);
   std::string sign;
-  if (sci[0] == '-') { sign = "-"; sci.erase(0, 1); }
+  if (sci[0] == '-') {
+    sign = "-";
+    sci.erase(0, 1);
+  }
   const auto e = sci.find('e');
   std::string digits = sci.substr(0, e);
   digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
@@ -85,10 +87,13 @@ namespace {
 std::string CellText(const Value* v) {
   if (!v) return "";
   switch (v->kind) {
-    case Kind::Text: return v->text;
-    case Kind::Number: return NumberText(v->number);
+    case Kind::Text:
+      return v->text;
+    case Kind::Number:
+      return NumberText(v->number);
     case Kind::Boolean:
-    case Kind::Error: return std::to_string(v->code);
+    case Kind::Error:
+      return std::to_string(v->code);
   }
   return "";
 }
@@ -97,10 +102,13 @@ std::string CellText(const Value* v) {
 bool Filled(const Value* v) {
   if (!v) return false;
   switch (v->kind) {
-    case Kind::Text: return !v->text.empty();
-    case Kind::Number: return v->number != 0;
+    case Kind::Text:
+      return !v->text.empty();
+    case Kind::Number:
+      return v->number != 0;
     case Kind::Boolean:
-    case Kind::Error: return v->code != 0;
+    case Kind::Error:
+      return v->code != 0;
   }
   return false;
 }
@@ -109,8 +117,7 @@ SheetCells ReadSheet(const QString& file, const QString& name) {
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly))
     throw Error(QStringLiteral("cannot open workbook %1: %2").arg(file, f.errorString()));
-  if (f.size() > workbook::kMaxFileBytes)
-    throw Error(QStringLiteral("workbook %1 is too large").arg(file));
+  if (f.size() > workbook::kMaxFileBytes) throw Error(QStringLiteral("workbook %1 is too large").arg(file));
   const std::optional<QByteArray> read = ReadAtMost(f, workbook::kMaxFileBytes);
   if (f.error() != QFileDevice::NoError)
     throw Error(QStringLiteral("cannot read workbook %1: %2").arg(file, f.errorString()));

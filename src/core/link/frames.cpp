@@ -1,10 +1,10 @@
 #include "core/link/frames.h"
 
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <algorithm>
 #include <cerrno>
-#include <sys/ioctl.h>
-#include <poll.h>
-#include <sys/socket.h>
 
 namespace frames {
 
@@ -77,7 +77,8 @@ void TakeMonitorPass(MonitorPending& pending, const QByteArray& chunk, MonitorEn
   QStringList lines;
   int end = -1;
   try {
-    end = SplitLines(pending.bytes, chunk, [&](const QByteArray& line) { lines.append(DecodeMonitorText(line, encoding)); });
+    end = SplitLines(pending.bytes, chunk,
+                     [&](const QByteArray& line) { lines.append(DecodeMonitorText(line, encoding)); });
   } catch (...) {
     // The incomplete tail of this chunk stays out too: the connection ends anyway.
     pending.clear();

@@ -33,8 +33,7 @@ void TakeLinkLines(QByteArray& pending, const QByteArray& chunk, qint64 maxPendi
 
 // One receive pass of the link: ReadOnce, then TakeLinkLines on Data. On Closed or Failed
 // nothing is taken and the link is to close; on TimedOut it stays.
-LinkPass ReceiveLink(int fd, QByteArray& pending, qint64 maxPending = kLinkMaxPending,
-                     int waitMs = 250);
+LinkPass ReceiveLink(int fd, QByteArray& pending, qint64 maxPending = kLinkMaxPending, int waitMs = 250);
 
 // The monitor connections: newline-ended text lines in the monitor's encoding.
 inline constexpr int kMonitorReceiveMax = 1024;
@@ -51,7 +50,7 @@ struct MonitorPending {
 
 struct MonitorPass {
   Got got = Got::TimedOut;
-  QStringList lines;  // decoded complete lines, empty ones dropped
+  QStringList lines;   // decoded complete lines, empty ones dropped
   bool close = false;  // end the connection (closed, failed, undecodable, or overlong line)
 };
 

@@ -1,7 +1,7 @@
 #include "core/link/link_message.h"
 
-#include "core/formats/text_codes.h"
 #include <unordered_set>
+#include "core/formats/text_codes.h"
 
 #include "core/base/find_text.h"
 #include "core/base/trace.h"

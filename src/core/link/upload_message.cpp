@@ -1,7 +1,7 @@
 #include "core/link/upload_message.h"
 
-#include "core/link/link_message.h"
 #include "core/formats/printed.h"
+#include "core/link/link_message.h"
 
 namespace upload_message {
 

@@ -1,14 +1,14 @@
 #include "core/model/digest.h"
 
-#include <QFile>
 #include <openssl/evp.h>
+#include <QFile>
 
 #include <memory>
 
-#include "core/formats/bounded_read.h"
-#include "core/formats/printed.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "core/formats/bounded_read.h"
+#include "core/formats/printed.h"
 
 const char DIGEST_SUFFIX[] = "kv7";
 static_assert(sizeof(DIGEST_SUFFIX) == 4, "the digest suffix is exactly three characters");

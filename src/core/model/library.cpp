@@ -15,13 +15,11 @@ const char* const kCodeFields[] = {"SET", "STATE", "MIN", "MAX", "STEP", "OPT", 
 const std::string& Cell(const Ordered& row, size_t number, const char* column) {
   const auto it = row.find(column);
   if (it == row.end())
-    throw Error(QStringLiteral("Device library row %1: the sheet has no column %2")
-                    .arg(number)
-                    .arg(QLatin1String(column)));
+    throw Error(
+        QStringLiteral("Device library row %1: the sheet has no column %2").arg(number).arg(QLatin1String(column)));
   if (!it->is_string())
-    throw Error(QStringLiteral("Device library row %1: column %2 holds no text")
-                    .arg(number)
-                    .arg(QLatin1String(column)));
+    throw Error(
+        QStringLiteral("Device library row %1: column %2 holds no text").arg(number).arg(QLatin1String(column)));
   return it->get_ref<const std::string&>();
 }
 

@@ -1,7 +1,7 @@
 #include "core/model/ordered_parse.h"
 
-#include <QString>
 #include <simdjson.h>
+#include <QString>
 
 #include <cstdint>
 #include <string_view>

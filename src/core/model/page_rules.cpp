@@ -2,11 +2,11 @@
 
 #include <unordered_map>
 
-#include "core/model/room_picture.h"
+#include "core/base/trace.h"
+#include "core/formats/replace.h"
 #include "core/model/pages_record.h"
 #include "core/model/project.h"
-#include "core/formats/replace.h"
-#include "core/base/trace.h"
+#include "core/model/room_picture.h"
 
 namespace page_rules {
 

@@ -3,8 +3,8 @@
 #include <QSet>
 #include <unordered_map>
 
-#include "core/link/link_message.h"
 #include "core/base/trace.h"
+#include "core/link/link_message.h"
 
 void PictureMap::Set(const QString& key, const QByteArray& png) {
   if (!bytes_.contains(key)) keys_.append(key);

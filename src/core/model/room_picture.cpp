@@ -9,9 +9,9 @@
 #include <QImageWriter>
 #include <mutex>
 
+#include "core/base/trace.h"
 #include "core/formats/json_text.h"
 #include "core/link/link_message.h"
-#include "core/base/trace.h"
 
 namespace room_picture {
 namespace {
@@ -19,10 +19,9 @@ namespace {
 void CheckSize(QSize size) {
   if (!size.isValid()) throw Error(QStringLiteral("image: the size cannot be read before decoding"));
   if (size.width() > kMaxSide || size.height() > kMaxSide)
-    throw Refused(Refusal::Side, QStringLiteral("image: %1 x %2 has a side over %3 pixels")
-                                     .arg(size.width())
-                                     .arg(size.height())
-                                     .arg(kMaxSide));
+    throw Refused(
+        Refusal::Side,
+        QStringLiteral("image: %1 x %2 has a side over %3 pixels").arg(size.width()).arg(size.height()).arg(kMaxSide));
   if (qint64(size.width()) * size.height() > kMaxPixels)
     throw Refused(Refusal::Pixels,
                   QStringLiteral("image: %1 x %2 is over 64 megapixels").arg(size.width()).arg(size.height()));
@@ -38,8 +37,9 @@ QImage Decode(QIODevice& device) {
   // so that content of no known format is refused for it rather than for its size.
   const QByteArray format = reader.format();
   if (format != "png" && format != "jpeg" && format != "bmp")
-    throw Refused(Refusal::Format, QStringLiteral("image: the %1 format is not taken, only PNG, JPEG and BMP")
-                                       .arg(format.isEmpty() ? QStringLiteral("unknown") : QString::fromLatin1(format)));
+    throw Refused(Refusal::Format,
+                  QStringLiteral("image: the %1 format is not taken, only PNG, JPEG and BMP")
+                      .arg(format.isEmpty() ? QStringLiteral("unknown") : QString::fromLatin1(format)));
   CheckSize(reader.size());
   QImage image = reader.read();
   if (image.isNull()) throw Error(QStringLiteral("image: not readable (%1)").arg(reader.errorString()));
@@ -75,7 +75,8 @@ bool LargeEnough(QSize size) { return size.width() >= kWidth && size.height() >=
 QImage DecodeFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("image: cannot open %1").arg(path));
-  if (file.size() > kMaxFileBytes) throw Refused(Refusal::FileSize, QStringLiteral("image: %1 is over 256 MiB").arg(path));
+  if (file.size() > kMaxFileBytes)
+    throw Refused(Refusal::FileSize, QStringLiteral("image: %1 is over 256 MiB").arg(path));
   return Decode(file);
 }
 
@@ -93,8 +94,8 @@ QImage ScaleLanczos(const QImage& image, QSize target) {
   InitMagick();
   const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
   // RGBA rows of four-byte pixels carry no padding, so the buffer is one block.
-  Magick::Image magick(static_cast<size_t>(rgba.width()), static_cast<size_t>(rgba.height()), "RGBA",
-                       Magick::CharPixel, rgba.constBits());
+  Magick::Image magick(static_cast<size_t>(rgba.width()), static_cast<size_t>(rgba.height()), "RGBA", Magick::CharPixel,
+                       rgba.constBits());
   magick.filterType(Magick::LanczosFilter);
   Magick::Geometry size(static_cast<size_t>(target.width()), static_cast<size_t>(target.height()));
   size.aspect(true);

@@ -4,18 +4,16 @@
 #include <QMainWindow>
 #include <QTableWidget>
 
-#include "gui/kit/appearance.h"
-#include "gui/kit/cells.h"
-#include "gui/main/address_menu.h"
-#include "gui/main/main_window.h"
-#include "gui/kit/designer.h"
-#include "gui/kit/instances.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/cells.h"
+#include "gui/kit/designer.h"
+#include "gui/kit/instances.h"
+#include "gui/main/address_menu.h"
+#include "gui/main/main_window.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 ChannelTable::ChannelTable(QMainWindow* window, bool& changing, const channel_option::Kind& kind, QString parameter,
                            QString target, QStringList labels, std::vector<ChannelCell> cells)

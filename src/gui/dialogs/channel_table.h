@@ -25,8 +25,8 @@ struct ChannelCell {
 
 class ChannelTable {
  public:
-  ChannelTable(QMainWindow* window, bool& changing, const channel_option::Kind& kind, QString parameter,
-               QString target, QStringList labels, std::vector<ChannelCell> cells);
+  ChannelTable(QMainWindow* window, bool& changing, const channel_option::Kind& kind, QString parameter, QString target,
+               QStringList labels, std::vector<ChannelCell> cells);
 
   // Shows the window and loads the fields from the current device's parameter; the device is
   // remembered for Close. A failed load leaves the fields empty; the table is always redrawn.

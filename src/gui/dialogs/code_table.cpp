@@ -4,11 +4,11 @@
 #include <QStringList>
 #include <QTableWidget>
 
+#include "core/base/state.h"
+#include "core/base/trace.h"
 #include "gui/kit/appearance.h"
 #include "gui/kit/cells.h"
 #include "gui/kit/designer.h"
-#include "core/base/state.h"
-#include "core/base/trace.h"
 
 namespace {
 const QString kErrorMark = QStringLiteral("ошибка");
@@ -26,9 +26,7 @@ CodeTable::CodeTable(QMainWindow* window, bool& changing, const formats::CodeNam
                      std::array<QString*, 6> values, Widths widths)
     : window_(window), changing_(changing), names_(names), values_(values), widths_(widths) {}
 
-void CodeTable::Init() {
-  Load(PROJECT.OpenedPath());
-}
+void CodeTable::Init() { Load(PROJECT.OpenedPath()); }
 
 void CodeTable::Load(const std::optional<DevicePath>& device) {
   opened_ = device;
@@ -59,7 +57,8 @@ void CodeTable::Show() {
     port->setItem(0, 0, LabelCell(QStringLiteral("режим")));
     port->setItem(0, 1, LabelCell(QStringLiteral("значение")));
     for (int row = 1; row <= 6; ++row) port->setItem(row, 0, LabelCell(names_.rows.value(row - 1)));
-    for (int row = 1; row <= 6; ++row) port->setItem(row, 1, new QTableWidgetItem(*values_[static_cast<size_t>(row - 1)]));
+    for (int row = 1; row <= 6; ++row)
+      port->setItem(row, 1, new QTableWidgetItem(*values_[static_cast<size_t>(row - 1)]));
   } catch (...) {
     WriteTrace();
   }

@@ -17,8 +17,8 @@ class CodeTable {
   // Column widths from the table's width.
   using Widths = std::array<int, 2> (*)(int tableWidth);
 
-  CodeTable(QMainWindow* window, bool& changing, const formats::CodeNames& names,
-            std::array<QString*, 6> values, Widths widths);
+  CodeTable(QMainWindow* window, bool& changing, const formats::CodeNames& names, std::array<QString*, 6> values,
+            Widths widths);
 
   void Init();
   void Show();

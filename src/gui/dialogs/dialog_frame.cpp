@@ -3,8 +3,8 @@
 #include <QMainWindow>
 #include <QTableWidget>
 
-#include "gui/kit/designer.h"
 #include "core/base/trace.h"
+#include "gui/kit/designer.h"
 
 void EditFirstSelected(QMainWindow* window) {
   try {

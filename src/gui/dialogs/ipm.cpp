@@ -6,8 +6,8 @@
 #include "core/base/state.h"
 #include "core/base/trace.h"
 #include "core/formats/address_option.h"
-#include "gui/kit/appearance.h"
 #include "gui/dialogs/dialog_frame.h"
+#include "gui/kit/appearance.h"
 
 namespace {
 
@@ -96,7 +96,8 @@ void Ipm::Load(const std::optional<DevicePath>& device) {
   show();
   if (device) {
     try {
-      const formats::Addresses read = formats::ReadAddresses(Field(PROJECT.Parameter(device, QStringLiteral("on")), "OPT"));
+      const formats::Addresses read =
+          formats::ReadAddresses(Field(PROJECT.Parameter(device, QStringLiteral("on")), "OPT"));
       IP = read.ip;
       MAC = read.mac;
     } catch (...) {

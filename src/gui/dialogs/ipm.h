@@ -6,8 +6,8 @@
 #include <QString>
 #include <optional>
 
-#include "gui/kit/designer.h"
 #include "core/model/project.h"
+#include "gui/kit/designer.h"
 
 class QTableWidgetItem;
 
@@ -20,7 +20,7 @@ class Ipm : public QMainWindow, public Ui_IpmWindow {
   bool Changing = false;
   QString IP;
   QString MAC;
-  QString typ;  // option kind: "ip" (address only) or "ipm" (address and MAC)
+  QString typ;     // option kind: "ip" (address only) or "ipm" (address and MAC)
   bool ok = true;  // false after an unreadable edit: the next Close press only re-arms
 
   // Opens the editor of the first selected cell, whichever cell was clicked.

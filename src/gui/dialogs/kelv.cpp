@@ -2,8 +2,8 @@
 
 #include <QTableWidget>
 
-#include "gui/dialogs/dialog_frame.h"
 #include "core/base/trace.h"
+#include "gui/dialogs/dialog_frame.h"
 
 Kelv::Kelv()
     : table_(this, Changing, channel_option::Kelvin(), QStringLiteral("temperature_k"), QStringLiteral("kelv"),

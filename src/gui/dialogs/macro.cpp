@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "core/formats/macro_option.h"
-#include "core/formats/option_string.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "core/formats/macro_option.h"
+#include "core/formats/option_string.h"
 #include "core/model/project.h"
 #include "gui/kit/appearance.h"
 #include "gui/kit/cells.h"

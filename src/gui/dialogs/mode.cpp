@@ -2,8 +2,8 @@
 
 #include <QTableWidget>
 
-#include "gui/dialogs/dialog_frame.h"
 #include "core/base/trace.h"
+#include "gui/dialogs/dialog_frame.h"
 
 namespace {
 std::array<int, 2> Widths(int width) {
@@ -13,8 +13,7 @@ std::array<int, 2> Widths(int width) {
 }
 }  // namespace
 
-Mode::Mode()
-    : table_(this, Changing, formats::ModeNames(), {&auto_, &cool, &heat, &dry, &eco, &fan}, Widths) {
+Mode::Mode() : table_(this, Changing, formats::ModeNames(), {&auto_, &cool, &heat, &dry, &eco, &fan}, Widths) {
   try {
     BuildFrame(this);
     WirePortChanges(this);

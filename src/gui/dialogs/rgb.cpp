@@ -2,8 +2,8 @@
 
 #include <QTableWidget>
 
-#include "gui/dialogs/dialog_frame.h"
 #include "core/base/trace.h"
+#include "gui/dialogs/dialog_frame.h"
 
 Rgb::Rgb()
     : table_(this, Changing, channel_option::Rgb(), QStringLiteral("rgb"), QStringLiteral("rgb"),

@@ -5,8 +5,8 @@
 #include <QModelIndex>
 #include <QString>
 
-#include "gui/kit/designer.h"
 #include "gui/dialogs/channel_table.h"
+#include "gui/kit/designer.h"
 
 class QTableWidgetItem;
 class QContextMenuEvent;

@@ -5,10 +5,10 @@
 
 #include "core/base/trace.h"
 #include "core/formats/sonos_option.h"
+#include "gui/dialogs/dialog_frame.h"
 #include "gui/kit/appearance.h"
 #include "gui/kit/cells.h"
 #include "gui/kit/instances.h"
-#include "gui/dialogs/dialog_frame.h"
 #include "gui/main/main_window.h"
 
 namespace {
@@ -30,9 +30,7 @@ Sonos::Sonos() {
   connect(W<QPushButton>(this, "Paste"), &QPushButton::clicked, this, [this] { Paste_clicked(); });
 }
 
-Ordered& Sonos::Channel() {
-  return PROJECT.Parameter(target_, QStringLiteral("channel"));
-}
+Ordered& Sonos::Channel() { return PROJECT.Parameter(target_, QStringLiteral("channel")); }
 
 QString Sonos::StoredOption() { return Field(Channel(), "OPT"); }
 

@@ -2,17 +2,14 @@
 
 #include <QTableWidget>
 
-#include "gui/dialogs/dialog_frame.h"
 #include "core/base/trace.h"
+#include "gui/dialogs/dialog_frame.h"
 
 namespace {
-std::array<int, 2> Widths(int width) {
-  return {static_cast<int>(width / 2.0), static_cast<int>(width - width / 2.0)};
-}
+std::array<int, 2> Widths(int width) { return {static_cast<int>(width / 2.0), static_cast<int>(width - width / 2.0)}; }
 }  // namespace
 
-Speed::Speed()
-    : table_(this, Changing, formats::SpeedNames(), {&auto_, &low, &medium, &high, &quiet, &turbo}, Widths) {
+Speed::Speed() : table_(this, Changing, formats::SpeedNames(), {&auto_, &low, &medium, &high, &quiet, &turbo}, Widths) {
   try {
     BuildFrame(this);
     WirePortChanges(this);

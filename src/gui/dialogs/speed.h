@@ -4,8 +4,8 @@
 #include <QMainWindow>
 #include <QString>
 
-#include "gui/kit/designer.h"
 #include "gui/dialogs/code_table.h"
+#include "gui/kit/designer.h"
 
 class QTableWidgetItem;
 

@@ -5,10 +5,10 @@
 #include <QCloseEvent>
 #include <QTableWidget>
 
-#include "gui/kit/appearance.h"
-#include "gui/dialogs/dialog_frame.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "gui/dialogs/dialog_frame.h"
+#include "gui/kit/appearance.h"
 #include "gui/kit/instances.h"
 #include "gui/main/option_dialogs.h"
 
@@ -51,10 +51,17 @@ void Tms::Port_Clicked(const QModelIndex& item) {
     if (!cell) throw Error(QStringLiteral("no cell at row %1").arg(item.row()));
     const QString choice = cell->text() == QLatin1String("yes") ? QStringLiteral("no") : QStringLiteral("yes");
     switch (item.row()) {
-      case 0: mode = choice; break;
-      case 1: fan = choice; break;
-      case 2: sens = choice; break;
-      default: throw Error(QStringLiteral("no choice in row %1").arg(item.row()));
+      case 0:
+        mode = choice;
+        break;
+      case 1:
+        fan = choice;
+        break;
+      case 2:
+        sens = choice;
+        break;
+      default:
+        throw Error(QStringLiteral("no choice in row %1").arg(item.row()));
     }
     Show();
   } catch (...) {

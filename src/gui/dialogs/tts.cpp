@@ -7,13 +7,13 @@
 #include <QTableWidget>
 #include <optional>
 
-#include "core/formats/option_string.h"
-#include "core/formats/speech_option.h"
-#include "gui/kit/appearance.h"
-#include "gui/kit/cells.h"
-#include "core/model/project.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "core/formats/option_string.h"
+#include "core/formats/speech_option.h"
+#include "core/model/project.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/cells.h"
 
 namespace {
 
@@ -97,12 +97,13 @@ void Tts::Show() {
     const speech_option::Read read = speech_option::ReadPayload(para);
     for (int row = 0; row < keys.size(); ++row) {
       if (read.values[row].isEmpty()) continue;
-      port->setItem(row, 1, row == kPasswordRow ? PasswordCell(read.values[row], port)
-                                                : new QTableWidgetItem(read.values[row]));
+      port->setItem(
+          row, 1, row == kPasswordRow ? PasswordCell(read.values[row], port) : new QTableWidgetItem(read.values[row]));
     }
     // The piece's text is not quoted: it may hold the password.
     for (int piece : read.skipped)
-      WriteLine(TraceText(Error(QStringLiteral("speech settings: piece %1 has no readable key and was skipped").arg(piece))));
+      WriteLine(
+          TraceText(Error(QStringLiteral("speech settings: piece %1 has no readable key and was skipped").arg(piece))));
   } catch (...) {
     WriteTrace();
   }
@@ -128,8 +129,10 @@ void Tts::Close_clicked() {
     for (int row = 0; row < speech_option::RowKeys().size(); ++row) {
       const QTableWidgetItem* label = port->item(row, 0);
       const QTableWidgetItem* value = port->item(row, 1);
-      if (label && value) cells.append(row == kPasswordRow ? value->data(kPasswordRole).toString() : value->text());
-      else cells.append(std::nullopt);
+      if (label && value)
+        cells.append(row == kPasswordRow ? value->data(kPasswordRole).toString() : value->text());
+      else
+        cells.append(std::nullopt);
     }
     const QString payload = speech_option::BuildPayload(cells);
     if (!loaded_) throw Error(QStringLiteral("no speech settings were loaded for the current device; nothing stored"));

@@ -7,8 +7,8 @@
 #include "core/base/state.h"
 #include "core/base/trace.h"
 #include "core/formats/esf_reader.h"
-#include "gui/kit/instances.h"
 #include "gui/files/first_cell.h"
+#include "gui/kit/instances.h"
 #include "gui/main/main_window.h"
 #include "gui/main/pickers.h"
 

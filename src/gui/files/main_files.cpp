@@ -3,17 +3,17 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include "core/formats/bounded_read.h"
-#include "core/formats/esf_reader.h"
-#include "gui/kit/appearance.h"
-#include "gui/kit/file_dialog.h"
-#include "core/formats/project_file.h"
-#include "gui/main/controls.h"
-#include "gui/main/main_window.h"
-#include "core/crypto/fernet.h"
-#include "gui/kit/instances.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "core/crypto/fernet.h"
+#include "core/formats/bounded_read.h"
+#include "core/formats/esf_reader.h"
+#include "core/formats/project_file.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/file_dialog.h"
+#include "gui/kit/instances.h"
+#include "gui/main/controls.h"
+#include "gui/main/main_window.h"
 
 namespace {
 
@@ -66,8 +66,8 @@ void Main::Save_Clicked() {
       State(QStringLiteral("Ошибка сохранения файла: изображения страниц содержат метку {FILE_VER3}"));
       return;
     }
-    const QString path = files::AskFileName(files::FileDialogKind::Save, this,
-                                            QStringLiteral("Сохранить конфигурацию"), LastPath(), kProjectFilter);
+    const QString path = files::AskFileName(files::FileDialogKind::Save, this, QStringLiteral("Сохранить конфигурацию"),
+                                            LastPath(), kProjectFilter);
     if (path.isEmpty()) return;
     project_file::Save(path, Cipher(), PROJECT.Devices, PROJECT.Ts, PROJECT.Pics);
     State(QStringLiteral("Сохранено"));
@@ -83,8 +83,8 @@ void Main::Save_Clicked() {
 
 void Main::Open_Clicked() {
   try {
-    const QString path = files::AskFileName(files::FileDialogKind::Open, this,
-                                            QStringLiteral("Загрузить конфигурацию"), LastPath(), kProjectFilter);
+    const QString path = files::AskFileName(files::FileDialogKind::Open, this, QStringLiteral("Загрузить конфигурацию"),
+                                            LastPath(), kProjectFilter);
     if (path.isEmpty()) {
       State(QStringLiteral("Ошибка чтения файла"));
     } else {
@@ -92,7 +92,7 @@ void Main::Open_Clicked() {
       // Everything is decrypted, parsed and checked before any of the project is replaced.
       project_file::Content content = project_file::Read(Cipher().decrypt(ReadProjectFile(path)));
       PROJECT.ReplaceAll(std::move(content.devices), std::move(content.ts),
-                       content.pics ? std::move(*content.pics) : std::move(PROJECT.Pics));
+                         content.pics ? std::move(*content.pics) : std::move(PROJECT.Pics));
       State(QStringLiteral("OK"));
       Changing = true;
       const std::optional<QStringList> paths = Device_List_Fill();
@@ -113,9 +113,8 @@ void Main::Open_Clicked() {
 
 void Main::Esf_Load_Clicked() {
   try {
-    const QString path =
-        files::AskFileName(files::FileDialogKind::Open, this, QStringLiteral("Загрузить ETS экспорт"), QString(),
-                           QStringLiteral("ETS экспорт (*.esf);;All Files (*)"));
+    const QString path = files::AskFileName(files::FileDialogKind::Open, this, QStringLiteral("Загрузить ETS экспорт"),
+                                            QString(), QStringLiteral("ETS экспорт (*.esf);;All Files (*)"));
     if (path.isEmpty()) return;
     const QString text = esf_reader::Normalise(esf_reader::ReadExport(path));
     esf_reader::ReadEntries(text, ESF);

@@ -6,8 +6,8 @@
 #include <QTableWidget>
 
 #include "core/base/trace.h"
-#include "gui/kit/instances.h"
 #include "gui/files/first_cell.h"
+#include "gui/kit/instances.h"
 #include "gui/main/main_window.h"
 #include "gui/main/pickers.h"
 

@@ -5,24 +5,24 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QGridLayout>
-#include <QHeaderView>
-#include <QTableView>
 #include <QGuiApplication>
-#include <QLayout>
-#include <QScreen>
+#include <QHeaderView>
 #include <QIcon>
+#include <QLayout>
 #include <QMap>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <QUiLoader>
 
 #include "core/base/state.h"
 
-const char* const DESIGNER_FILES[16] = {
-    "LumoKNX.ui", "_esf.ui", "_proj.ui", "_macro.ui", "_tts.ui", "_ts.ui", "_sonos.ui", "_knx.ui",
-    "_mode.ui",   "_rgb.ui", "_scale.ui", "_kelv.ui", "_ipm.ui", "_dl.ui", "_speed.ui", "_tms.ui"};
+const char* const DESIGNER_FILES[16] = {"LumoKNX.ui", "_esf.ui", "_proj.ui",  "_macro.ui", "_tts.ui",   "_ts.ui",
+                                        "_sonos.ui",  "_knx.ui", "_mode.ui",  "_rgb.ui",   "_scale.ui", "_kelv.ui",
+                                        "_ipm.ui",    "_dl.ui",  "_speed.ui", "_tms.ui"};
 
 namespace {
 QMap<QString, QByteArray>& Files() {

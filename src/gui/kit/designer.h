@@ -29,22 +29,54 @@ class DesignerUi {
   const char* file_;
 };
 
-struct Ui_MainWindow : DesignerUi { Ui_MainWindow() : DesignerUi("LumoKNX.ui") {} };
-struct Ui_EsfWindow : DesignerUi { Ui_EsfWindow() : DesignerUi("_esf.ui") {} };
-struct Ui_ProjWindow : DesignerUi { Ui_ProjWindow() : DesignerUi("_proj.ui") {} };
-struct Ui_MacroWindow : DesignerUi { Ui_MacroWindow() : DesignerUi("_macro.ui") {} };
-struct Ui_TtsWindow : DesignerUi { Ui_TtsWindow() : DesignerUi("_tts.ui") {} };
-struct Ui_TsWindow : DesignerUi { Ui_TsWindow() : DesignerUi("_ts.ui") {} };
-struct Ui_SonosWindow : DesignerUi { Ui_SonosWindow() : DesignerUi("_sonos.ui") {} };
-struct Ui_KnxWindow : DesignerUi { Ui_KnxWindow() : DesignerUi("_knx.ui") {} };
-struct Ui_ModeWindow : DesignerUi { Ui_ModeWindow() : DesignerUi("_mode.ui") {} };
-struct Ui_RgbWindow : DesignerUi { Ui_RgbWindow() : DesignerUi("_rgb.ui") {} };
-struct Ui_ScaleWindow : DesignerUi { Ui_ScaleWindow() : DesignerUi("_scale.ui") {} };
-struct Ui_KelvWindow : DesignerUi { Ui_KelvWindow() : DesignerUi("_kelv.ui") {} };
-struct Ui_IpmWindow : DesignerUi { Ui_IpmWindow() : DesignerUi("_ipm.ui") {} };
-struct Ui_DlWindow : DesignerUi { Ui_DlWindow() : DesignerUi("_dl.ui") {} };
-struct Ui_SpeedWindow : DesignerUi { Ui_SpeedWindow() : DesignerUi("_speed.ui") {} };
-struct Ui_TmsWindow : DesignerUi { Ui_TmsWindow() : DesignerUi("_tms.ui") {} };
+struct Ui_MainWindow : DesignerUi {
+  Ui_MainWindow() : DesignerUi("LumoKNX.ui") {}
+};
+struct Ui_EsfWindow : DesignerUi {
+  Ui_EsfWindow() : DesignerUi("_esf.ui") {}
+};
+struct Ui_ProjWindow : DesignerUi {
+  Ui_ProjWindow() : DesignerUi("_proj.ui") {}
+};
+struct Ui_MacroWindow : DesignerUi {
+  Ui_MacroWindow() : DesignerUi("_macro.ui") {}
+};
+struct Ui_TtsWindow : DesignerUi {
+  Ui_TtsWindow() : DesignerUi("_tts.ui") {}
+};
+struct Ui_TsWindow : DesignerUi {
+  Ui_TsWindow() : DesignerUi("_ts.ui") {}
+};
+struct Ui_SonosWindow : DesignerUi {
+  Ui_SonosWindow() : DesignerUi("_sonos.ui") {}
+};
+struct Ui_KnxWindow : DesignerUi {
+  Ui_KnxWindow() : DesignerUi("_knx.ui") {}
+};
+struct Ui_ModeWindow : DesignerUi {
+  Ui_ModeWindow() : DesignerUi("_mode.ui") {}
+};
+struct Ui_RgbWindow : DesignerUi {
+  Ui_RgbWindow() : DesignerUi("_rgb.ui") {}
+};
+struct Ui_ScaleWindow : DesignerUi {
+  Ui_ScaleWindow() : DesignerUi("_scale.ui") {}
+};
+struct Ui_KelvWindow : DesignerUi {
+  Ui_KelvWindow() : DesignerUi("_kelv.ui") {}
+};
+struct Ui_IpmWindow : DesignerUi {
+  Ui_IpmWindow() : DesignerUi("_ipm.ui") {}
+};
+struct Ui_DlWindow : DesignerUi {
+  Ui_DlWindow() : DesignerUi("_dl.ui") {}
+};
+struct Ui_SpeedWindow : DesignerUi {
+  Ui_SpeedWindow() : DesignerUi("_speed.ui") {}
+};
+struct Ui_TmsWindow : DesignerUi {
+  Ui_TmsWindow() : DesignerUi("_tms.ui") {}
+};
 
 // The one checked lookup of a widget by object name: throws when the designer file lacks it.
 template <class T>

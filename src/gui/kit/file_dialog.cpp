@@ -32,8 +32,7 @@ QString AskSaveName(QWidget* parent, const QString& title, const QString& startP
   const QString completed = file_name::Completed(chosen, dialog.defaultSuffix());
   if (completed != chosen && QFileInfo::exists(completed)) {
     const auto answer = QMessageBox::warning(
-        parent, title,
-        QStringLiteral("%1 уже существует.\nЗаменить его?").arg(QFileInfo(completed).fileName()),
+        parent, title, QStringLiteral("%1 уже существует.\nЗаменить его?").arg(QFileInfo(completed).fileName()),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) return QString();
   }

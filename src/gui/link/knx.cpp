@@ -5,13 +5,13 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "gui/kit/appearance.h"
-#include "gui/kit/cells.h"
-#include "gui/link/uploader.h"
-#include "gui/main/main_window.h"
-#include "gui/kit/instances.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/cells.h"
+#include "gui/kit/instances.h"
+#include "gui/link/uploader.h"
+#include "gui/main/main_window.h"
 
 namespace {
 template <class F>

@@ -5,13 +5,13 @@
 #include <QHostInfo>
 #include <QRegularExpression>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "core/base/trace.h"
 #include "core/link/frames.h"
@@ -74,10 +74,14 @@ std::unique_ptr<LinkSocket> LinkSocket::Connect(const QString& host, quint16 por
 
 LinkSocket::Received LinkSocket::Receive(QByteArray& out, int max, int timeoutMs) {
   switch (frames::ReadOnce(fd_, out, max, timeoutMs)) {
-    case frames::Got::Data: return Received::Data;
-    case frames::Got::Closed: return Received::Closed;
-    case frames::Got::TimedOut: return Received::TimedOut;
-    case frames::Got::Failed: break;
+    case frames::Got::Data:
+      return Received::Data;
+    case frames::Got::Closed:
+      return Received::Closed;
+    case frames::Got::TimedOut:
+      return Received::TimedOut;
+    case frames::Got::Failed:
+      break;
   }
   return Received::Failed;
 }

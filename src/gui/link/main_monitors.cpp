@@ -4,11 +4,11 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "gui/link/tcp_monitor.h"
-#include "gui/main/main_window.h"
+#include "core/base/trace.h"
 #include "gui/kit/designer.h"
 #include "gui/kit/instances.h"
-#include "core/base/trace.h"
+#include "gui/link/tcp_monitor.h"
+#include "gui/main/main_window.h"
 
 namespace {
 void Command(const char* word) {

@@ -14,8 +14,8 @@
 #include "core/base/trace.h"
 #include "core/formats/address_option.h"
 #include "gui/kit/designer.h"
-#include "gui/main/controls.h"
 #include "gui/link/find_device.h"
+#include "gui/main/controls.h"
 #include "gui/main/main_window.h"
 #include "gui/platform/platform.h"
 
@@ -96,7 +96,8 @@ QStringList Probe(const QStringList& addresses) {
   }
   const QDeadlineTimer deadline(Find_Device::kTimeoutMs + kWaitGraceMs);
   auto running = [&probes] {
-    return std::any_of(probes.begin(), probes.end(), [](const std::unique_ptr<Find_Device>& p) { return p && !p->isFinished(); });
+    return std::any_of(probes.begin(), probes.end(),
+                       [](const std::unique_ptr<Find_Device>& p) { return p && !p->isFinished(); });
   };
   while (SCAN > 0 && running() && !deadline.hasExpired()) {
     Pause(100);

@@ -8,12 +8,12 @@
 #include "core/base/trace.h"
 #include "core/link/upload_message.h"
 #include "gui/kit/instances.h"
-#include "gui/main/controls.h"
+#include "gui/kit/message_box.h"
 #include "gui/link/knx.h"
 #include "gui/link/uploader.h"
+#include "gui/main/controls.h"
 #include "gui/main/main_window.h"
 #include "gui/pages/ts_window.h"
-#include "gui/kit/message_box.h"
 
 namespace {
 template <class F>
@@ -69,8 +69,8 @@ void Main::Up_Clicked() {
       return;
     }
     State(QStringLiteral("Загружаю..."));
-    const QByteArray message =
-        upload_message::Build(password, W<QLineEdit>(this, "KNX_IP")->text(), PROJECT.Devices, PROJECT.Ts, PROJECT.Pics);
+    const QByteArray message = upload_message::Build(password, W<QLineEdit>(this, "KNX_IP")->text(), PROJECT.Devices,
+                                                     PROJECT.Ts, PROJECT.Pics);
     if (!UP) throw Error(QStringLiteral("controller connection not made"));
     UP->SendBytes(message);
   });

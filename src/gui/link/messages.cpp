@@ -12,8 +12,8 @@
 #include "core/link/link_message.h"
 #include "core/model/ordered_parse.h"
 #include "gui/kit/instances.h"
-#include "gui/main/controls.h"
 #include "gui/link/uploader.h"
+#include "gui/main/controls.h"
 #include "gui/main/main_window.h"
 
 namespace {
@@ -57,7 +57,8 @@ std::optional<Ordered> JsonMap(const QByteArray& data, int index, int maxDepth) 
 
 void ApplyId(Main& w, const QList<QByteArray>& fields) {
   // Counted before anything is shown, so that a refused list leaves the window as it was.
-  if (const std::optional<QString> list = Text(fields, 3); list && list->count(QLatin1Char(',')) >= link_message::kMaxZones)
+  if (const std::optional<QString> list = Text(fields, 3);
+      list && list->count(QLatin1Char(',')) >= link_message::kMaxZones)
     throw Error(QStringLiteral("ID: more than %1 zones").arg(link_message::kMaxZones));
   State(QStringLiteral("Скачиваю..."));
   W<QLineEdit>(&w, "Controller")->setText(Required(fields, 1));

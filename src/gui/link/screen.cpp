@@ -4,13 +4,13 @@
 #include <QColor>
 #include <QListWidget>
 
+#include "core/base/state.h"
 #include "core/link/monitor_buffer.h"
 #include "gui/kit/appearance.h"
-#include "gui/kit/on_gui_thread.h"
-#include "gui/main/main_window.h"
 #include "gui/kit/designer.h"
 #include "gui/kit/instances.h"
-#include "core/base/state.h"
+#include "gui/kit/on_gui_thread.h"
+#include "gui/main/main_window.h"
 
 namespace {
 // The first marker that occurs anywhere in a line decides its colours; none: the list's own.
@@ -30,9 +30,8 @@ const Marker kKnxMarkers[] = {{QLatin1Char('?'), &GREEN, nullptr},
                               {QLatin1Char('<'), &BLUE, nullptr},
                               {QLatin1Char('!'), &White(), &RED},
                               {QLatin1Char('#'), &White(), &BLUE}};
-const Marker kLumoMarkers[] = {{QLatin1Char('?'), &GREEN, nullptr},
-                               {QLatin1Char('<'), &RED, nullptr},
-                               {QLatin1Char('>'), &BLUE, nullptr}};
+const Marker kLumoMarkers[] = {
+    {QLatin1Char('?'), &GREEN, nullptr}, {QLatin1Char('<'), &RED, nullptr}, {QLatin1Char('>'), &BLUE, nullptr}};
 
 template <size_t N>
 QListWidgetItem* MakeItem(const QString& line, const Marker (&markers)[N]) {

@@ -1,8 +1,8 @@
 #include "gui/link/tcp_monitor.h"
 
 #include "core/link/monitor_buffer.h"
-#include "gui/link/uploader.h"
 #include "gui/kit/instances.h"
+#include "gui/link/uploader.h"
 
 #include <utility>
 

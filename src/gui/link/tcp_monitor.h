@@ -12,9 +12,9 @@
 #include <memory>
 #include <mutex>
 
-#include "gui/link/link_socket.h"
 #include "core/link/frames.h"
 #include "core/link/monitor_text.h"
+#include "gui/link/link_socket.h"
 
 class MonitorBuffer;
 

@@ -7,16 +7,16 @@
 #include <QSaveFile>
 #include <utility>
 
-#include "gui/kit/appearance.h"
-#include "gui/main/controls.h"
-#include "gui/kit/on_gui_thread.h"
-#include "gui/main/link_calls.h"
-#include "gui/main/main_window.h"
-#include "core/crypto/fernet.h"
-#include "core/link/frames.h"
-#include "gui/kit/instances.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "core/crypto/fernet.h"
+#include "core/link/frames.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/instances.h"
+#include "gui/kit/on_gui_thread.h"
+#include "gui/main/controls.h"
+#include "gui/main/link_calls.h"
+#include "gui/main/main_window.h"
 
 namespace {
 constexpr int kTimeoutMs = 2000;

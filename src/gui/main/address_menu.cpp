@@ -3,9 +3,9 @@
 #include <QMenu>
 #include <QTableWidget>
 
+#include "core/base/trace.h"
 #include "gui/main/main_window.h"
 #include "gui/main/pickers.h"
-#include "core/base/trace.h"
 
 namespace address_menu {
 

@@ -65,8 +65,10 @@ void Main::contextMenuEvent(QContextMenuEvent* event) {
       QAction* add = menu.addAction(QStringLiteral("Добавить"));
       QAction* del = room->count() > 0 ? menu.addAction(QStringLiteral("Удалить")) : nullptr;
       QAction* action = menu.exec(global);
-      if (action && action == add) Room_Add();
-      else if (action && action == del) Room_Del();
+      if (action && action == add)
+        Room_Add();
+      else if (action && action == del)
+        Room_Del();
     }
 
     if (device->count() > 0 && address_menu::Inside(this, device, x, y)) {

@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "core/base/trace.h"
+#include "gui/kit/instances.h"
 #include "gui/kit/on_gui_thread.h"
 #include "gui/main/main_window.h"
-#include "gui/kit/instances.h"
-#include "core/base/trace.h"
 
 namespace {
 Main& MainWindow() {
@@ -23,10 +23,9 @@ struct Control {
   bool whileDisconnected;
 };
 constexpr Control kControls[] = {
-    {"Scan", true},         {"Connect", true},     {"Disconnect", false}, {"CNTRL_IP", true},
-    {"Connections", true},  {"Up", false},         {"Dl", false},         {"KNX_IP_Type", false},
-    {"KNX_Start", false},   {"KNX_Stop", false},   {"Pass", false},       {"KNX_Refresh", false},
-    {"KNX_Scroll", false},  {"LUMO_Scroll", false}};
+    {"Scan", true},  {"Connect", true},      {"Disconnect", false},  {"CNTRL_IP", true},    {"Connections", true},
+    {"Up", false},   {"Dl", false},          {"KNX_IP_Type", false}, {"KNX_Start", false},  {"KNX_Stop", false},
+    {"Pass", false}, {"KNX_Refresh", false}, {"KNX_Scroll", false},  {"LUMO_Scroll", false}};
 
 void SetControls(bool connected) {
   if (!IsGuiThread()) {

@@ -7,10 +7,10 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "core/base/trace.h"
+#include "gui/kit/message_box.h"
 #include "gui/main/main_window.h"
 #include "gui/main/option_dialogs.h"
-#include "gui/kit/message_box.h"
-#include "core/base/trace.h"
 
 namespace {
 
@@ -78,11 +78,16 @@ void Main::Device_Type_Click() {
     QString info = Field(CODE.at(S(code)), "INST");
     info.replace(QStringLiteral("<>"), QStringLiteral("\n"));
     QWidget* target = W<QWidget>(this, "Dev_Info");
-    if (auto* label = qobject_cast<QLabel*>(target)) label->setText(info);
-    else if (auto* edit = qobject_cast<QTextEdit*>(target)) edit->setPlainText(info);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(target)) plain->setPlainText(info);
-    else if (auto* line = qobject_cast<QLineEdit*>(target)) line->setText(info);
-    else throw Error(QStringLiteral("Dev_Info shows no text"));
+    if (auto* label = qobject_cast<QLabel*>(target))
+      label->setText(info);
+    else if (auto* edit = qobject_cast<QTextEdit*>(target))
+      edit->setPlainText(info);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(target))
+      plain->setPlainText(info);
+    else if (auto* line = qobject_cast<QLineEdit*>(target))
+      line->setText(info);
+    else
+      throw Error(QStringLiteral("Dev_Info shows no text"));
   } catch (...) {
     WriteTrace();
   }

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QListWidget>
 
-#include "gui/main/main_window.h"
-#include "gui/main/redraw.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "gui/main/main_window.h"
+#include "gui/main/redraw.h"
 
 std::optional<QStringList> Main::Device_List_Fill() {
   Changing = true;

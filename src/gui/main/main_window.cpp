@@ -12,12 +12,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "gui/kit/appearance.h"
-#include "gui/main/link_calls.h"
-#include "gui/kit/instances.h"
-#include "core/formats/bounded_read.h"
 #include "core/base/settings.h"
 #include "core/base/trace.h"
+#include "core/formats/bounded_read.h"
+#include "gui/kit/appearance.h"
+#include "gui/kit/instances.h"
+#include "gui/main/link_calls.h"
 
 Main::Main() : QMainWindow(nullptr) {
   try {
@@ -29,7 +29,8 @@ Main::Main() : QMainWindow(nullptr) {
     PROJECT.ReplaceAll(Ordered::object(), Ordered::object(), QByteArray());
     KNX_IsScroll = true;
     LUMO_IsScroll = true;
-    W<QLineEdit>(this, "Controller")->setText(settings::Value(QStringLiteral("ControllerName"), QStringLiteral("LumoController")));
+    W<QLineEdit>(this, "Controller")
+        ->setText(settings::Value(QStringLiteral("ControllerName"), QStringLiteral("LumoController")));
     // The default password is a setting of the installation, never built in.
     W<QLineEdit>(this, "Pass")->setText(settings::Value(QStringLiteral("Password")));
     for (int i = 1; i <= 5; ++i) PROJECT.Devices[S(QStringLiteral("Zone%1").arg(i))] = Ordered::object();

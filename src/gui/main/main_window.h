@@ -25,9 +25,9 @@
 #include <QString>
 #include <optional>
 
-#include "gui/kit/designer.h"
 #include "core/base/state.h"
 #include "core/model/project.h"
+#include "gui/kit/designer.h"
 
 class QContextMenuEvent;
 class QFocusEvent;

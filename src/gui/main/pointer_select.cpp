@@ -4,8 +4,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "gui/platform/platform.h"
 #include "gui/main/main_window.h"
+#include "gui/platform/platform.h"
 
 void Main::SelFirst() {
   platform::Services& pointer = platform::Current();

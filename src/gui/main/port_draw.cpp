@@ -4,10 +4,10 @@
 
 #include <QTableWidget>
 
+#include "core/base/state.h"
 #include "gui/kit/appearance.h"
 #include "gui/kit/cells.h"
 #include "gui/main/main_window.h"
-#include "core/base/state.h"
 
 QString BaseCode(const QString& code) {
   const int cut = code.indexOf(QLatin1Char('_'));
@@ -48,8 +48,7 @@ void Main::Port_Draw() {
   port->setItem(0, 0, LabelCell(*family));
 
   const Ordered& captions = CODE.at(S(base));
-  for (int column = 1; column <= 6; ++column)
-    port->setItem(0, column, LabelCell(Field(captions, kFields[column - 1])));
+  for (int column = 1; column <= 6; ++column) port->setItem(0, column, LabelCell(Field(captions, kFields[column - 1])));
 
   int row = 1;
   for (auto it = inst.begin(); it != inst.end(); ++it, ++row) {

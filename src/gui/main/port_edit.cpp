@@ -2,15 +2,13 @@
 
 #include <QTableWidget>
 
+#include "core/base/trace.h"
 #include "gui/main/main_window.h"
 #include "gui/main/option_dialogs.h"
-#include "core/base/trace.h"
 
 namespace {
 
-QString Next(const Ordered& ring, const QString& value) {
-  return Field(ring, S(value).c_str());
-}
+QString Next(const Ordered& ring, const QString& value) { return Field(ring, S(value).c_str()); }
 
 }  // namespace
 
@@ -30,8 +28,10 @@ void Main::Port_Clicked() {
     const Ordered* templ = LibraryTemplate(name, &code);
     // The step ring is keyed like the template: "code,name" where MIX has it, else the name.
     std::string key;
-    if (MIX.contains(S(code + QLatin1Char(',') + name))) key = S(code + QLatin1Char(',') + name);
-    else if (templ) key = S(name);
+    if (MIX.contains(S(code + QLatin1Char(',') + name)))
+      key = S(code + QLatin1Char(',') + name);
+    else if (templ)
+      key = S(name);
 
     switch (column) {
       case 3: {

@@ -2,8 +2,8 @@
 
 #include <QTableWidget>
 
-#include "gui/main/main_window.h"
 #include "core/base/trace.h"
+#include "gui/main/main_window.h"
 
 namespace {
 

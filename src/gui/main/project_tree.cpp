@@ -2,8 +2,8 @@
 
 #include <QListWidget>
 
-#include "gui/main/main_window.h"
 #include "core/base/state.h"
+#include "gui/main/main_window.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "gui/kit/appearance.h"
-#include "gui/main/main_window.h"
 #include "core/base/state.h"
 #include "core/base/trace.h"
+#include "gui/kit/appearance.h"
+#include "gui/main/main_window.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ std::optional<QColor> TypeColour(const QString& code) {
   if (code.startsWith(QLatin1Char('+'))) return MAGENTA;
   if (code.startsWith(QLatin1Char('_'))) return RED;
   static const std::pair<const char*, QColor*> rules[] = {
-      {"cnd", &GREEN},  {"tms", &GREEN},   {"hum", &GREEN},   {"curt", &BLUE},
+      {"cnd", &GREEN},  {"tms", &GREEN},  {"hum", &GREEN}, {"curt", &BLUE},
       {"light", &BLUE}, {"button", &RED}, {"macro", &RED}, {"scen", &RED},
   };
   for (const auto& rule : rules)

@@ -1,5 +1,5 @@
-#include "gui/main/main_window.h"
 #include "gui/kit/instances.h"
+#include "gui/main/main_window.h"
 #include "gui/shell/scale.h"
 
 void Main::DPI_Click() {

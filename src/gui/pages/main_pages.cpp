@@ -1,7 +1,7 @@
-#include "gui/pages/ts_window.h"
-#include "gui/main/main_window.h"
-#include "gui/kit/instances.h"
 #include "core/base/trace.h"
+#include "gui/kit/instances.h"
+#include "gui/main/main_window.h"
+#include "gui/pages/ts_window.h"
 
 void Main::TS_Click() {
   try {

@@ -9,15 +9,15 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "core/base/trace.h"
 #include "core/model/page_rules.h"
 #include "core/model/room_picture.h"
 #include "gui/kit/appearance.h"
 #include "gui/kit/cells.h"
 #include "gui/kit/file_dialog.h"
-#include "gui/main/main_window.h"
 #include "gui/kit/instances.h"
 #include "gui/kit/message_box.h"
-#include "core/base/trace.h"
+#include "gui/main/main_window.h"
 
 using page_rules::PageKind;
 
@@ -364,13 +364,13 @@ void Ts::DrawPicture(const QString& key) {
       pic->clear();
       return;
     }
-    pic->setPixmap(QPixmap::fromImage(image).scaled(pic->width(), pic->height(), Qt::IgnoreAspectRatio,
-                                                    Qt::SmoothTransformation));
+    pic->setPixmap(
+        QPixmap::fromImage(image).scaled(pic->width(), pic->height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   } catch (...) {
     WriteTrace();
     pic->setText(QStringLiteral("Error"));
-    pic->setStyleSheet(QStringLiteral(
-        "border: 1px solid #E0E0E0; font-size: 7px; background-color: black;color: white;"));
+    pic->setStyleSheet(
+        QStringLiteral("border: 1px solid #E0E0E0; font-size: 7px; background-color: black;color: white;"));
   }
 }
 

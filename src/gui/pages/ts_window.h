@@ -5,9 +5,9 @@
 #include <QMainWindow>
 #include <QModelIndex>
 
+#include "core/base/state.h"
 #include "core/model/pages_record.h"
 #include "gui/kit/designer.h"
-#include "core/base/state.h"
 
 class QMouseEvent;
 class QTableWidgetItem;

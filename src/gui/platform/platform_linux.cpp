@@ -13,8 +13,8 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 namespace platform {
 namespace {

@@ -21,8 +21,8 @@
 #include "core/formats/port_rules.h"
 #include "core/formats/text_codes.h"
 #include "gui/kit/appearance.h"
-#include "gui/platform/platform.h"
 #include "gui/kit/message_box.h"
+#include "gui/platform/platform.h"
 
 namespace scaling {
 
@@ -256,8 +256,9 @@ void Scale::Close_clicked() {
     // The new step is stored; without a new process it applies from the next start on.
     Message failed;
     failed.title = QStringLiteral("LumoController");
-    failed.text = QStringLiteral("Не удалось перезапустить программу. Новый масштаб будет применён "
-                                 "при следующем запуске.");
+    failed.text = QStringLiteral(
+        "Не удалось перезапустить программу. Новый масштаб будет применён "
+        "при следующем запуске.");
     failed.icon = QMessageBox::Critical;
     ShowMessage(failed);
     close();

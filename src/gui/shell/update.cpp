@@ -21,8 +21,8 @@
 #include "core/formats/text_codes.h"
 #include "gui/kit/appearance.h"
 #include "gui/kit/instances.h"
-#include "gui/platform/platform.h"
 #include "gui/kit/message_box.h"
+#include "gui/platform/platform.h"
 
 namespace {
 
@@ -53,7 +53,9 @@ bool StatusOnly(const QNetworkReply* reply) {
                            (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError));
 }
 
-bool TransferFailed(const QNetworkReply* reply) { return reply->error() != QNetworkReply::NoError && !StatusOnly(reply); }
+bool TransferFailed(const QNetworkReply* reply) {
+  return reply->error() != QNetworkReply::NoError && !StatusOnly(reply);
+}
 
 // Streams the body of the setup-file reply into the file, piece by piece, on a local event loop.
 class Transfer {
@@ -334,7 +336,8 @@ void Dl::Init(const QString& ver) {
   // Written beside its place and moved there only when complete: a broken download never
   // leaves a half setup file behind.
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) throw Error(QStringLiteral("cannot create %1: %2").arg(path, file.errorString()));
+  if (!file.open(QIODevice::WriteOnly))
+    throw Error(QStringLiteral("cannot create %1: %2").arg(path, file.errorString()));
   WriteLine(QStringLiteral("Downloading %1").arg(path));
 
   QNetworkAccessManager manager;
