@@ -17,8 +17,10 @@ inline constexpr int kMaxDepth = 256;
 
 // The value of one JSON text (a leading UTF-8 byte-order mark is passed over). `readable`
 // is how many bytes from `data` on may be read: with at least kSlack past `size` the text is
-// read in place, else it is copied once. Throws Error for anything that is not valid UTF-8 JSON
-// and for arrays or objects nested more than `maxDepth` deep (the top value is depth 1).
+// read in place, else it is copied once. Throws Error for anything that is not valid UTF-8 JSON,
+// for arrays or objects nested more than `maxDepth` deep (the top value is depth 1), and for a
+// number a record cannot hold as written (an integer past 64 bits, a decimal past a double's
+// range), naming it, rather than keep it changed.
 Ordered Parse(const char* data, std::size_t size, std::size_t readable, int maxDepth = kMaxDepth);
 inline Ordered Parse(const char* data, std::size_t size) { return Parse(data, size, size); }
 
